@@ -1,0 +1,290 @@
+#include "net/amf/OrnASObject.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
+
+namespace orn {
+
+namespace {
+
+template <typename T>
+T readBytes(const std::string& bytes) {
+    T value{};
+    if (bytes.size() >= sizeof(T)) std::memcpy(&value, bytes.data(), sizeof(T));
+    return value;
+}
+
+template <typename T>
+std::string bytesOf(T value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+int clampToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);  // truncation toward zero
+}
+
+bool fitsAmfInt(long long value) {
+    return value >= kAmfIntMin && value <= kAmfIntMax;
+}
+
+}  // namespace
+
+OrnASObject::~OrnASObject() {
+    if (children_) children_->release();
+}
+
+OrnASObject* OrnASObject::make(DataType type) {
+    auto* node = new OrnASObject();
+    node->type_ = type;
+    node->autorelease();
+    return node;
+}
+
+void OrnASObject::setInt(int value) {
+    if (fitsAmfInt(value)) {
+        value_ = bytesOf<int32_t>(value);
+        hasValue_ = true;
+        length_ = 4;
+        type_ = kTypeInteger;
+    } else {
+        setDouble(static_cast<double>(value), kTypeDouble);
+    }
+}
+
+void OrnASObject::setDouble(double value, DataType type) {
+    value_ = bytesOf<double>(value);
+    hasValue_ = true;
+    length_ = 8;
+    type_ = type;
+}
+
+void OrnASObject::setText(const char* text, std::size_t length, DataType type) {
+    value_.assign(text ? text : "", text ? length : 0);
+    hasValue_ = true;
+    length_ = static_cast<uint32_t>(value_.size());
+    type_ = type;
+}
+
+void OrnASObject::createChildren(unsigned int capacity) {
+    if (children_) return;
+    children_ = new engine::Array();
+    children_->initWithCapacity(capacity);
+}
+
+OrnASObject* OrnASObject::objectArrayWithCapacity(unsigned int capacity) {
+    OrnASObject* node = make(kTypeArray);
+    node->createChildren(capacity);
+    return node;
+}
+
+OrnASObject* OrnASObject::objectWithClassname(const char* className, unsigned int capacity) {
+    OrnASObject* node = make(kTypeObject);
+    node->setClassName(className);
+    node->createChildren(capacity);
+    return node;
+}
+
+OrnASObject* OrnASObject::objectWithoutClassName(unsigned int capacity) {
+    OrnASObject* node = make(kTypeObject);
+    node->createChildren(capacity);
+    return node;
+}
+
+OrnASObject* OrnASObject::objectWithString(const char* text, uint32_t length) {
+    OrnASObject* node = make(kTypeString);
+    if (length == kStringLength)
+        node->setText(text, text ? std::strlen(text) : 0, kTypeString);
+    else
+        node->setText(text, length, kTypeByteArray);
+    return node;
+}
+
+OrnASObject* OrnASObject::objectWithInt(int value) {
+    OrnASObject* node = make(kTypeInteger);
+    node->setInt(value);
+    return node;
+}
+
+OrnASObject* OrnASObject::objectWithKeyAndValueForString(const char* key, const char* text) {
+    OrnASObject* node = objectWithString(text, kStringLength);
+    node->setMemberName(key);
+    return node;
+}
+
+template <>
+OrnASObject* OrnASObject::objectWithKeyAndValues<int>(const char* key, int value, int type) {
+    if (type != 0 && type != kTypeInteger) {
+        // Four bytes of an int read as any other type would be garbage.
+        engine::log(engine::LogLevel::Error, "amf: an int value cannot be stored as type %d", type);
+        return nullptr;
+    }
+    OrnASObject* node = objectWithInt(value);
+    node->setMemberName(key);
+    return node;
+}
+
+template <>
+OrnASObject* OrnASObject::objectWithKeyAndValues<unsigned long long>(const char* key,
+                                                                     unsigned long long value, int type) {
+    OrnASObject* node = make(kTypeDouble);
+    node->setDouble(static_cast<double>(value), type == 0 ? kTypeDouble : static_cast<DataType>(type));
+    node->setMemberName(key);
+    return node;
+}
+
+OrnASObject* OrnASObject::objectWithKeyAndValue(const char* key, const char* text) {
+    OrnASObject* node = make(kTypeObject);
+    node->setText(text, text ? std::strlen(text) : 0, kTypeObject);
+    node->setMemberName(key);
+    return node;
+}
+
+int OrnASObject::getIntValue() const {
+    switch (type_) {
+        case kTypeTrue:
+            return 1;
+        case kTypeInteger:
+            return readBytes<int32_t>(value_);
+        case kTypeDouble:
+            return clampToInt(readBytes<double>(value_));
+        case kTypeString:
+            return engine::parseLeadingInt(value_.c_str());
+        default:
+            return 0;
+    }
+}
+
+double OrnASObject::getDoubleValue() const {
+    switch (type_) {
+        case kTypeTrue:
+            return 1.0;
+        case kTypeInteger:
+            return static_cast<double>(static_cast<float>(readBytes<int32_t>(value_)));
+        case kTypeDouble:
+            return readBytes<double>(value_);
+        case kTypeString:
+            return static_cast<double>(engine::parseLeadingFloat(value_.c_str()));
+        default:
+            return 0.0;
+    }
+}
+
+float OrnASObject::getFloatValue() const {
+    switch (type_) {
+        case kTypeTrue:
+            return 1.0f;
+        case kTypeInteger:
+            return static_cast<float>(readBytes<int32_t>(value_));
+        case kTypeDouble:
+            return static_cast<float>(readBytes<double>(value_));
+        case kTypeString:
+            return engine::parseLeadingFloat(value_.c_str());
+        default:
+            return 0.0f;
+    }
+}
+
+std::string OrnASObject::getStringValue() const {
+    return type_ == kTypeString ? value_ : std::string();
+}
+
+OrnASObject* OrnASObject::valueForKey(const char* key) const {
+    if (type_ == kTypeNull || !children_ || !key) return nullptr;
+    for (engine::Object* item : *children_) {
+        auto* child = static_cast<OrnASObject*>(item);
+        if (child->hasMemberName_ && child->memberName_ == key) return child;
+    }
+    return nullptr;
+}
+
+engine::Array* OrnASObject::getChildren() const {
+    return (type_ == kTypeArray || type_ == kTypeObject) ? children_ : nullptr;
+}
+
+const void* OrnASObject::getValue() const {
+    if (type_ == kTypeArray || type_ == kTypeObject) return children_;
+    return hasValue_ ? value_.data() : nullptr;
+}
+
+template <>
+void OrnASObject::setValue<bool>(bool value, int type) {
+    value_.assign(1, value ? '\1' : '\0');
+    hasValue_ = true;
+    length_ = 1;
+    type_ = type != 0 ? static_cast<DataType>(type) : (value ? kTypeTrue : kTypeFalse);
+}
+
+template <>
+void OrnASObject::setValue<double>(double value, int type) {
+    setDouble(value, type != 0 ? static_cast<DataType>(type) : kTypeDouble);
+}
+
+void OrnASObject::clear() {
+    className_.clear();
+    memberName_.clear();
+    value_.clear();
+    hasClassName_ = hasMemberName_ = hasValue_ = false;
+    length_ = 0;
+    if (children_) children_->removeAllObjects();
+}
+
+void OrnASObject::setMemberName(const char* name) {
+    hasMemberName_ = name != nullptr;
+    memberName_ = name ? name : "";
+}
+
+void OrnASObject::setMemberName(std::string&& name) {
+    hasMemberName_ = true;
+    memberName_ = std::move(name);
+}
+
+void OrnASObject::setClassName(const char* name) {
+    hasClassName_ = name != nullptr;
+    className_ = name ? name : "";
+}
+
+void OrnASObject::appendChild(OrnASObject* child) {
+    if (!child) return;
+    createChildren(4);
+    children_->addObject(child);
+}
+
+OrnASObject* OrnASObject::deepCopy() const {
+    auto* copy = new OrnASObject();
+    copy->className_ = className_;
+    copy->value_ = value_;
+    copy->length_ = length_;
+    copy->dynamic_ = dynamic_;
+    copy->externalizable_ = externalizable_;
+    copy->hasClassName_ = hasClassName_;
+    copy->hasMemberName_ = hasMemberName_;
+    copy->hasValue_ = hasValue_;
+    copy->memberName_ = memberName_;
+    copy->type_ = type_;
+    if (children_) {
+        copy->createChildren(static_cast<unsigned int>(children_->count()));
+        for (engine::Object* item : *children_) {
+            OrnASObject* child = static_cast<OrnASObject*>(item)->deepCopy();
+            copy->children_->addObject(child);
+            child->release();
+        }
+    }
+    return copy;
+}
+
+void setValueKey(OrnASObject* node, const char* key) {
+    if (node) node->setMemberName(key);
+}
+
+void appendAmfArgument(OrnASObject* node, OrnASObject* child) {
+    if (node) node->appendChild(child);
+}
+
+}  // namespace orn
