@@ -11,7 +11,8 @@ class Dictionary;
 
 // Reader of XML property lists. Containers become Dictionary and Array; every scalar becomes a String
 // holding its text, so <integer>12</integer> and <string>12</string> both read 12 with intValue,
-// <true/> reads "1" and <false/> "0"; <real>, <date> and <data> keep their text as written.
+// <true/> reads "1" and <false/> "0". <string> keeps its text exactly; <integer>, <real>, <date> and
+// <data> keep theirs without surrounding white space.
 //
 // Property lists come from outside (the game definition is downloaded), so input is bounded in size
 // and nesting, entity declarations are refused, and anything malformed or truncated gives null with
