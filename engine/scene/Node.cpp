@@ -191,13 +191,23 @@ void Node::visit() {
         draw();
         return;
     }
+    // A draw may remove this node or an ancestor from the tree: what is left of the subtree is
+    // then no longer on screen and is not visited.
+    Node* const parentBefore = parent_;
+    const bool wasRunning = running_;
+    auto stillShown = [&] { return parent_ == parentBefore && (running_ || !wasRunning); };
     std::vector<Retained<Node>> snapshot(children_.begin(), children_.end());
     std::size_t i = 0;
-    for (; i < snapshot.size() && snapshot[i]->zOrder_ < 0; ++i)
+    for (; i < snapshot.size() && snapshot[i]->zOrder_ < 0; ++i) {
+        if (!stillShown()) return;
         if (snapshot[i]->parent_ == this) snapshot[i]->visit();
+    }
+    if (!stillShown()) return;
     draw();
-    for (; i < snapshot.size(); ++i)
+    for (; i < snapshot.size(); ++i) {
+        if (!stillShown()) return;
         if (snapshot[i]->parent_ == this) snapshot[i]->visit();
+    }
 }
 
 std::size_t Node::subtreeNodeCount() const {

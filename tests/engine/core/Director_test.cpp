@@ -269,6 +269,19 @@ TEST_F(DirectorTest, SwitchesAndCounters) {
     EXPECT_NEAR(director()->getTotalTime(), 10.0, 1e-9);
 }
 
+TEST_F(DirectorTest, SceneChangesOffTheMainThreadAreRefused) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "debug builds assert instead";
+#endif
+    Scene* before = director()->getRunningScene();
+    Scene* other = Scene::create();
+    std::thread worker([&] { director()->replaceScene(other); });
+    worker.join();
+    step();
+    EXPECT_EQ(director()->getRunningScene(), before);
+    EXPECT_TRUE(logs().contains("Director::replaceScene refused off the main thread"));
+}
+
 TEST_F(DirectorTest, ResetDestroysTheRunningSceneAndItsNodes) {
     int destroyed = 0;
     director()->replaceScene(TracedScene::make("s", &destroyed));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/base/Object.h"
@@ -20,6 +21,8 @@ struct LetterBoxCase {
     float scale;
     Rect viewport;
 };
+
+void PrintTo(const LetterBoxCase& c, std::ostream* os) { *os << c.name; }
 
 class LetterBoxTest : public ::testing::TestWithParam<LetterBoxCase> {};
 
@@ -60,6 +63,8 @@ struct PixelCase {
     Point pixel;   // frame pixels, y down
     Point design;  // design points, y up
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << "(" << c.pixel.x << ", " << c.pixel.y << ")"; }
 
 class PixelToDesignTest : public ::testing::TestWithParam<PixelCase> {};
 

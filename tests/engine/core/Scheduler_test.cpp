@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ struct TimingCase {
     int steps;
     int expectedCalls;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 class SchedulerTimingTest : public SchedulerTest, public ::testing::WithParamInterface<TimingCase> {};
 
