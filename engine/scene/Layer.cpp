@@ -9,9 +9,7 @@ namespace engine {
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    ignoreAnchorPointForPosition(true);
-    setAnchorPoint(Point(0.5f, 0.5f));
-    setContentSize(Director::getInstance()->getWinSize());
+    fillWindow();
     return true;
 }
 

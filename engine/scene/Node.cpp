@@ -155,6 +155,12 @@ Point Node::getAnchorPointInPoints() const {
     return Point(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
 }
 
+void Node::fillWindow() {
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Point(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+}
+
 void Node::setScale(float scale) {
     setScaleX(scale);
     setScaleY(scale);

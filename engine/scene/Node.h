@@ -158,6 +158,11 @@ public:
     // Number of nodes in this subtree, this one included.
     std::size_t subtreeNodeCount() const;
 
+protected:
+    // What layers and scenes do in init: sit at their lower-left corner whatever the anchor, scale
+    // about their centre, and take the window size.
+    void fillWindow();
+
 private:
     void insertChild(Node* child, int zOrder);
     // Detaches `child` from children_ and releases it; false when it is not a child.

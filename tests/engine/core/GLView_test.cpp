@@ -22,7 +22,9 @@ struct LetterBoxCase {
     Rect viewport;
 };
 
-void PrintTo(const LetterBoxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LetterBoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LetterBoxTest : public ::testing::TestWithParam<LetterBoxCase> {};
 
@@ -64,7 +66,9 @@ struct PixelCase {
     Point design;  // design points, y up
 };
 
-void PrintTo(const PixelCase& c, std::ostream* os) { *os << "(" << c.pixel.x << ", " << c.pixel.y << ")"; }
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << "(" << c.pixel.x << ", " << c.pixel.y << ")";
+}
 
 class PixelToDesignTest : public ::testing::TestWithParam<PixelCase> {};
 

@@ -119,7 +119,9 @@ struct TimingCase {
     int expectedCalls;
 };
 
-void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SchedulerTimingTest : public SchedulerTest, public ::testing::WithParamInterface<TimingCase> {};
 

@@ -67,6 +67,20 @@ TEST_F(LayerTest, TouchAtTheTallFrameCentreArrivesAtTheDesignCentre) {
     EXPECT_NEAR(layer->began.y, 240, 1e-3);
 }
 
+TEST_F(LayerTest, TouchConvertsIntoANodesSpace) {
+    engine::Node* node = engine::Node::create();
+    node->setPosition(100, 200);
+    node->setScale(2.0f);
+    scene()->addChild(node);
+    engine::Retained<engine::Touch> touch(new engine::Touch());
+    touch->release();
+    touch->setTouchInfo(1, Point(0, 0), Point(110, 220), 0.0);
+    EXPECT_EQ(node->convertTouchToNodeSpace(touch.get()), Point(5, 10));
+    node->setContentSize(Size(10, 10));
+    node->setAnchorPoint(Point(0.5f, 0.5f));
+    EXPECT_EQ(node->convertTouchToNodeSpaceAR(touch.get()), Point(5, 10));
+}
+
 TEST_F(LayerTest, RegistersOnlyWhileInTheRunningScene) {
     int destroyed = 0;
     ClaimingLayer* layer = ClaimingLayer::make(&claims, "layer", &destroyed);
