@@ -26,26 +26,6 @@ float bezierAt(float a, float b, float c, float d, float t) {
     return u * u * u * a + 3.0f * t * u * u * b + 3.0f * t * t * u * c + t * t * t * d;
 }
 
-bool retainAll(const std::vector<FiniteTimeAction*>& actions, const char* what) {
-    if (actions.empty()) {
-        log(LogLevel::Error, "%s: no actions", what);
-        return false;
-    }
-    for (FiniteTimeAction* action : actions) {
-        if (!action) {
-            log(LogLevel::Error, "%s: null action in the list", what);
-            return false;
-        }
-    }
-    for (FiniteTimeAction* action : actions) action->retain();
-    return true;
-}
-
-void releaseAll(std::vector<FiniteTimeAction*>& actions) {
-    for (FiniteTimeAction* action : actions) action->release();
-    actions.clear();
-}
-
 // Reverses every action of the list; empty when one of them has no reverse.
 std::vector<FiniteTimeAction*> reverseAll(const std::vector<FiniteTimeAction*>& actions) {
     std::vector<FiniteTimeAction*> reversed;
@@ -72,19 +52,32 @@ void ActionInterval::advanceTo(double time) {
     update(t);
 }
 
+// --- lists ---
+
+bool detail::retainActionList(const std::vector<FiniteTimeAction*>& actions, const char* what) {
+    if (actions.empty()) {
+        log(LogLevel::Error, "%s: no actions", what);
+        return false;
+    }
+    for (FiniteTimeAction* action : actions) {
+        if (!action) {
+            log(LogLevel::Error, "%s: null action in the list", what);
+            return false;
+        }
+    }
+    for (FiniteTimeAction* action : actions) action->retain();
+    return true;
+}
+
+void detail::releaseActionList(std::vector<FiniteTimeAction*>& actions) {
+    for (FiniteTimeAction* action : actions) action->release();
+    actions.clear();
+}
+
 // --- Sequence ---
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    return createObject<Sequence>(actions);
-}
-
-Sequence::~Sequence() {
-    releaseAll(actions_);
-}
-
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (!retainAll(actions, "Sequence")) return false;
-    actions_ = actions;
+    if (!initList(actions, "Sequence")) return false;
     double total = 0;
     for (FiniteTimeAction* action : actions_) {
         starts_.push_back(total);
@@ -95,7 +88,7 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 void Sequence::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    CompositeAction::startWithTarget(target);
     current_ = 0;
     currentStarted_ = false;
 }
@@ -137,17 +130,8 @@ FiniteTimeAction* Sequence::reverse() const {
 
 // --- Spawn ---
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    return createObject<Spawn>(actions);
-}
-
-Spawn::~Spawn() {
-    releaseAll(actions_);
-}
-
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (!retainAll(actions, "Spawn")) return false;
-    actions_ = actions;
+    if (!initList(actions, "Spawn")) return false;
     double longest = 0;
     for (FiniteTimeAction* action : actions_) longest = std::max(longest, double(action->getDuration()));
     duration_ = longest;
@@ -347,12 +331,8 @@ bool MoveBy::init(float duration, const Point& delta) {
 }
 
 void MoveBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
-}
-
-void MoveBy::update(float t) {
-    target_->setPosition(lerp(start_, start_ + delta_, t));
+    MoveTo::startWithTarget(target);
+    end_ = start_ + delta_;
 }
 
 FiniteTimeAction* MoveBy::reverse() const {
@@ -393,14 +373,9 @@ bool ScaleBy::init(float duration, float factorX, float factorY) {
 }
 
 void ScaleBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    startX_ = target->getScaleX();
-    startY_ = target->getScaleY();
-}
-
-void ScaleBy::update(float t) {
-    target_->setScaleX(lerp(startX_, startX_ * factorX_, t));
-    target_->setScaleY(lerp(startY_, startY_ * factorY_, t));
+    ScaleTo::startWithTarget(target);
+    endX_ = startX_ * factorX_;
+    endY_ = startY_ * factorY_;
 }
 
 FiniteTimeAction* ScaleBy::reverse() const {
@@ -421,11 +396,16 @@ RotateTo* RotateTo::create(float duration, float angleX, float angleY) {
     return createObject<RotateTo>(duration, angleX, angleY, true);
 }
 
-bool RotateTo::init(float duration, float angleX, float angleY, bool separate) {
+bool RotateTo::init(float duration, float x, float y, bool separate) {
     separate_ = separate;
-    dstX_ = angleX;
-    dstY_ = angleY;
+    argX_ = x;
+    argY_ = y;
     return initWithDuration(duration);
+}
+
+void RotateTo::readAngles(float& x, float& y) const {
+    x = separate_ ? target_->getRotationX() : target_->getRotation();
+    y = separate_ ? target_->getRotationY() : target_->getRotation();
 }
 
 namespace {
@@ -440,12 +420,12 @@ float shortTurnStart(float current, float target) {
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    float currentX = separate_ ? target->getRotationX() : target->getRotation();
-    float currentY = separate_ ? target->getRotationY() : target->getRotation();
-    startX_ = shortTurnStart(currentX, dstX_);
-    startY_ = shortTurnStart(currentY, dstY_);
-    endX_ = dstX_;
-    endY_ = dstY_;
+    float x, y;
+    readAngles(x, y);
+    endX_ = argX_;
+    endY_ = argY_;
+    startX_ = shortTurnStart(x, endX_);
+    startY_ = shortTurnStart(y, endY_);
 }
 
 void RotateTo::update(float t) {
@@ -465,30 +445,15 @@ RotateBy* RotateBy::create(float duration, float deltaX, float deltaY) {
     return createObject<RotateBy>(duration, deltaX, deltaY, true);
 }
 
-bool RotateBy::init(float duration, float deltaX, float deltaY, bool separate) {
-    separate_ = separate;
-    deltaX_ = deltaX;
-    deltaY_ = deltaY;
-    return initWithDuration(duration);
-}
-
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    startX_ = separate_ ? target->getRotationX() : target->getRotation();
-    startY_ = separate_ ? target->getRotationY() : target->getRotation();
-}
-
-void RotateBy::update(float t) {
-    if (separate_) {
-        target_->setRotationX(lerp(startX_, startX_ + deltaX_, t));
-        target_->setRotationY(lerp(startY_, startY_ + deltaY_, t));
-    } else {
-        target_->setRotation(lerp(startX_, startX_ + deltaX_, t));
-    }
+    readAngles(startX_, startY_);
+    endX_ = startX_ + argX_;
+    endY_ = startY_ + argY_;
 }
 
 FiniteTimeAction* RotateBy::reverse() const {
-    return separate_ ? create(getDuration(), -deltaX_, -deltaY_) : create(getDuration(), -deltaX_);
+    return separate_ ? create(getDuration(), -argX_, -argY_) : create(getDuration(), -argX_);
 }
 
 // --- BezierBy / BezierTo ---

@@ -21,64 +21,79 @@ protected:
     bool initWithDuration(float duration);
 };
 
-// Runs its actions one after the other. A child finishing in a step hands the rest of that step
-// to the next child, so a move followed by a call ends and calls in the same frame.
-class Sequence : public ActionInterval {
+// An action made of other actions, shown through the time of its children.
+class CompositeAction : public ActionInterval {
+public:
+    void update(float t) override { advanceTo(t * duration_); }
+};
+
+namespace detail {
+// Retains every action of the list; false (with a log line) when it is empty or holds a null.
+bool retainActionList(const std::vector<FiniteTimeAction*>& actions, const char* what);
+void releaseActionList(std::vector<FiniteTimeAction*>& actions);
+}  // namespace detail
+
+// The retained children of a sequence or a spawn, and their factories.
+template <typename Derived>
+class ActionList : public CompositeAction {
 public:
     // Null when the list is empty or holds a null action.
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Derived* create(const std::vector<FiniteTimeAction*>& actions) {
+        return createObject<Derived>(actions);
+    }
     template <typename... More>
-    static Sequence* create(FiniteTimeAction* first, More... more) {
+    static Derived* create(FiniteTimeAction* first, More... more) {
         return create(std::vector<FiniteTimeAction*>{first, more...});
     }
-    static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
+    static Derived* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
         return create(std::vector<FiniteTimeAction*>{first, second});
     }
 
-    ~Sequence() override;
+    ~ActionList() override { detail::releaseActionList(actions_); }
+
+protected:
+    bool initList(const std::vector<FiniteTimeAction*>& actions, const char* what) {
+        if (!detail::retainActionList(actions, what)) return false;
+        actions_ = actions;
+        return true;
+    }
+
+    std::vector<FiniteTimeAction*> actions_;  // retained
+};
+
+// Runs its actions one after the other. A child finishing in a step hands the rest of that step
+// to the next child, so a move followed by a call ends and calls in the same frame.
+class Sequence : public ActionList<Sequence> {
+public:
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
     void startWithTarget(Node* target) override;
     void stop() override;
     void advanceTo(double time) override;
-    void update(float t) override { advanceTo(t * duration_); }
     FiniteTimeAction* reverse() const override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;  // retained
-    std::vector<double> starts_;              // start time of each child
+    std::vector<double> starts_;  // start time of each child
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };
 
 // Runs its actions together; it lasts as long as the longest.
-class Spawn : public ActionInterval {
+class Spawn : public ActionList<Spawn> {
 public:
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    template <typename... More>
-    static Spawn* create(FiniteTimeAction* first, More... more) {
-        return create(std::vector<FiniteTimeAction*>{first, more...});
-    }
-    static Spawn* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
-        return create(std::vector<FiniteTimeAction*>{first, second});
-    }
-
-    ~Spawn() override;
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
     void startWithTarget(Node* target) override;
     void stop() override;
     void advanceTo(double time) override;
-    void update(float t) override { advanceTo(t * duration_); }
     FiniteTimeAction* reverse() const override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;  // retained
     std::vector<bool> finished_;
 };
 
 // Runs an action `times` times in a row.
-class Repeat : public ActionInterval {
+class Repeat : public CompositeAction {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     ~Repeat() override;
@@ -87,7 +102,6 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void advanceTo(double time) override;
-    void update(float t) override { advanceTo(t * duration_); }
     FiniteTimeAction* reverse() const override;
 
     FiniteTimeAction* getInnerAction() const { return inner_; }
@@ -140,16 +154,14 @@ protected:
     Point end_;
 };
 
-class MoveBy : public ActionInterval {
+class MoveBy : public MoveTo {
 public:
     static MoveBy* create(float duration, const Point& delta);
     bool init(float duration, const Point& delta);
     void startWithTarget(Node* target) override;
-    void update(float t) override;
     FiniteTimeAction* reverse() const override;
 
 private:
-    Point start_;
     Point delta_;
 };
 
@@ -161,25 +173,23 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+protected:
     float startX_ = 1, startY_ = 1;
     float endX_ = 1, endY_ = 1;
 };
 
 // Multiplies the scale the node has when the action starts.
-class ScaleBy : public ActionInterval {
+class ScaleBy : public ScaleTo {
 public:
     static ScaleBy* create(float duration, float factor) { return create(duration, factor, factor); }
     static ScaleBy* create(float duration, float factorX, float factorY);
     bool init(float duration, float factorX, float factorY);
     void startWithTarget(Node* target) override;
-    void update(float t) override;
     // Scales by the inverse factors; null when a factor is 0, which cannot be undone.
     FiniteTimeAction* reverse() const override;
 
 private:
     float factorX_ = 1, factorY_ = 1;
-    float startX_ = 1, startY_ = 1;
 };
 
 // Turns to an angle the short way round (at most 180 degrees). The one-angle form sets the
@@ -188,30 +198,27 @@ class RotateTo : public ActionInterval {
 public:
     static RotateTo* create(float duration, float angle);
     static RotateTo* create(float duration, float angleX, float angleY);
-    bool init(float duration, float angleX, float angleY, bool separate);
+    // x and y: the angles to reach (the amounts to turn by, for RotateBy).
+    bool init(float duration, float x, float y, bool separate);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+protected:
+    // The target's current angles (the rotation twice in the one-angle form).
+    void readAngles(float& x, float& y) const;
+
     bool separate_ = false;
-    float dstX_ = 0, dstY_ = 0;
+    float argX_ = 0, argY_ = 0;
     float startX_ = 0, startY_ = 0;
     float endX_ = 0, endY_ = 0;
 };
 
-class RotateBy : public ActionInterval {
+class RotateBy : public RotateTo {
 public:
     static RotateBy* create(float duration, float delta);
     static RotateBy* create(float duration, float deltaX, float deltaY);
-    bool init(float duration, float deltaX, float deltaY, bool separate);
     void startWithTarget(Node* target) override;
-    void update(float t) override;
     FiniteTimeAction* reverse() const override;
-
-private:
-    bool separate_ = false;
-    float deltaX_ = 0, deltaY_ = 0;
-    float startX_ = 0, startY_ = 0;
 };
 
 // Points of a cubic curve: the start is where the node is, then two control points and the end.
