@@ -176,6 +176,7 @@ TEST_F(NodeTest, RemovalWithCleanupStopsTheSelectorsOfTheWholeSubtree) {
     parent->removeFromParent();
     EXPECT_EQ(destroyed, 2);  // nothing kept them: the scheduler released its hold
     EXPECT_EQ(director()->getScheduler()->scheduledSelectorCount(), 0u);
+    EXPECT_EQ(objectsCreatedSinceSetUp(), 0);  // the plain child in between went too
     step(10);
 }
 
