@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/platform/UserDefault.h"
 
 namespace keys {
 
@@ -20,9 +21,14 @@ constexpr const char* kBteaKeyText = "rilo-zur-state-1";
 
 struct Overrides {
     std::mutex mutex;
+    // Installed by tests and tools; these win over the settings.
     std::optional<xxtea::Key> saveFile;
     std::optional<xxtea::Key> config;
     std::optional<std::string> bteaText;
+    // Read from the settings store.
+    std::optional<xxtea::Key> saveFileSetting;
+    std::optional<xxtea::Key> configSetting;
+    std::optional<std::string> bteaTextSetting;
 };
 
 Overrides& overrides() {
@@ -30,7 +36,36 @@ Overrides& overrides() {
     return instance;
 }
 
+std::optional<xxtea::Key> keySetting(const char* name) {
+    const std::string text = engine::UserDefault::getInstance().getStringForKey(name);
+    if (text.empty()) return std::nullopt;
+    auto key = parseKey(text);
+    // The value itself is never written out.
+    if (!key)
+        engine::log(engine::LogLevel::Warning, "setting %s is not a 128-bit key; using the built-in one",
+                    name);
+    return key;
+}
+
+template <typename T>
+T pick(const std::optional<T>& installed, const std::optional<T>& setting, const T& fallback) {
+    if (installed) return *installed;
+    if (setting) return *setting;
+    return fallback;
+}
+
 }  // namespace
+
+void loadSettings() {
+    const auto saveFile = keySetting(kSaveFileKeySetting);
+    const auto config = keySetting(kConfigKeySetting);
+    const std::string btea = engine::UserDefault::getInstance().getStringForKey(kBteaKeySetting);
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.saveFileSetting = saveFile;
+    o.configSetting = config;
+    o.bteaTextSetting = btea.empty() ? std::nullopt : std::optional<std::string>(btea);
+}
 
 xxtea::Key defaultSaveFileKey() {
     return kSaveFileKey;
@@ -75,19 +110,19 @@ std::string formatKey(const xxtea::Key& key) {
 xxtea::Key saveFileKey() {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
-    return o.saveFile ? *o.saveFile : kSaveFileKey;
+    return pick(o.saveFile, o.saveFileSetting, kSaveFileKey);
 }
 
 xxtea::Key configKey() {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
-    return o.config ? *o.config : kConfigKey;
+    return pick(o.config, o.configSetting, kConfigKey);
 }
 
 std::string bteaKeyText() {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
-    return o.bteaText ? *o.bteaText : std::string(kBteaKeyText);
+    return pick(o.bteaText, o.bteaTextSetting, std::string(kBteaKeyText));
 }
 
 void installSaveFileKey(const xxtea::Key& key) {
@@ -111,6 +146,9 @@ void reset() {
     o.saveFile.reset();
     o.config.reset();
     o.bteaText.reset();
+    o.saveFileSetting.reset();
+    o.configSetting.reset();
+    o.bteaTextSetting.reset();
 }
 
 }  // namespace keys

@@ -31,7 +31,13 @@ std::string defaultBteaKeyText();
 std::optional<xxtea::Key> parseKey(const std::string& hex);
 std::string formatKey(const xxtea::Key& key);
 
-// Process-wide overrides above the settings, for tests and tools; reset() drops them all.
+// Reads the overrides from the settings store (main thread, once the writable directory is known:
+// launch calls it). Until then, and for settings that are absent or malformed, the defaults hold.
+// Keys may be used from any thread afterwards.
+void loadSettings();
+
+// Process-wide overrides above the settings, for tests and tools; reset() drops them and the
+// settings read by loadSettings.
 void installSaveFileKey(const xxtea::Key& key);
 void installConfigKey(const xxtea::Key& key);
 void installBteaKeyText(const std::string& text);
