@@ -55,10 +55,9 @@ void Layer::setTouchEnabled(bool enabled) {
 void Layer::setTouchPriority(int priority) {
     if (touchPriority_ == priority) return;
     touchPriority_ = priority;
-    if (touchEnabled_ && isRunning()) {
-        unregisterFromTouchDispatcher();
-        registerWithTouchDispatcher();
-    }
+    // Changing the priority in place keeps the claim on a touch in progress and the swallow flag
+    // the layer registered with.
+    if (touchEnabled_ && isRunning()) Director::getInstance()->getTouchDispatcher()->setPriority(priority, this);
 }
 
 void Layer::setKeypadEnabled(bool enabled) {

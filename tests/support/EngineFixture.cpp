@@ -5,6 +5,9 @@
 #include "engine/base/Random.h"
 #include "engine/core/GLView.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/NotificationCenter.h"
+#include "engine/platform/UserDefault.h"
 
 namespace testing_support {
 
@@ -12,6 +15,9 @@ namespace {
 void resetEngine() {
     engine::Director::resetInstance();
     engine::MainThreadQueue::shared().clear();
+    engine::NotificationCenter::resetInstance();
+    engine::UserDefault::resetInstance();
+    engine::FileUtils::resetInstance();
     engine::AutoreleasePool::getInstance().drain();
 }
 }  // namespace

@@ -39,6 +39,7 @@ public:
         if (log) log->push_back(name);
         return true;
     }
+    void ccTouchEnded(engine::Touch*, engine::Event*) override { ++ended; }
     void keyBackClicked() override { ++backKeys; }
 
     std::vector<std::string>* log = nullptr;
@@ -46,6 +47,7 @@ public:
     int* destroyed = nullptr;
     Point began{-1, -1};
     int backKeys = 0;
+    int ended = 0;
 };
 
 class LayerTest : public testing_support::EngineFixture {
@@ -120,6 +122,18 @@ TEST_F(LayerTest, ChangingThePriorityReRegistersAtOnce) {
     injector.tap(Point(10, 10));
     // Equal priorities go in registration order; after the change the lower value goes first.
     EXPECT_EQ(claims, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(LayerTest, PriorityChangeKeepsTheClaimOnATouchInProgress) {
+    ClaimingLayer* layer = ClaimingLayer::make(&claims, "layer");
+    layer->setTouchEnabled(true);
+    scene()->addChild(layer);
+    testing_support::TouchInjector injector;
+    int id = injector.begin(Point(10, 10));
+    layer->setTouchPriority(-500);
+    injector.end(id);
+    EXPECT_EQ(layer->ended, 1);
+    EXPECT_EQ(touches()->delegateCount(), 1u);
 }
 
 TEST_F(LayerTest, BackKeyReachesEnabledLayersOfTheRunningScene) {
