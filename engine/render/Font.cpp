@@ -249,8 +249,9 @@ bool FontLibrary::layout(const std::string& text, const TextStyle& style, Layout
         }
         running += glyphs[i].advance;
         if (maxWidth > 0 && running > maxWidth && i > start) {
-            size_t cut = 0;
-            for (size_t p = i; p > start; --p) {
+            // A space that overflows ends the line and is dropped with it.
+            size_t cut = chars[i] == ' ' ? i + 1 : 0;
+            for (size_t p = i; cut == 0 && p > start; --p) {
                 if (chars[p - 1] == ' ' || isCjk(chars[p]) || isCjk(chars[p - 1])) {
                     cut = p;
                     break;
