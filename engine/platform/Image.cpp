@@ -4,13 +4,11 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -206,31 +204,9 @@ bool decodeJpeg(const uint8_t* data, size_t length, ImagePixels& out, std::strin
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    // TODO(platform): read through FileUtils once it lands, so that search paths apply.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    // TODO(platform): call the file utilities' one atomic write once it lands.
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
+    auto data = FileUtils::getInstance().getFileData(path);
+    if (!data) return false;
+    bytes = std::move(*data);
     return true;
 }
 
@@ -313,7 +289,7 @@ bool savePngFile(const std::string& path, const uint8_t* rgba, int width, int he
         logLine(LogLevel::Error, "image: cannot encode \"" + path + "\": " + error);
         return false;
     }
-    if (!writeFileAtomically(path, bytes)) {
+    if (!FileUtils::writeFileAtomically(path, bytes.data(), bytes.size())) {
         logLine(LogLevel::Error, "image: cannot write \"" + path + "\"");
         return false;
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/ContentScale.h"
 
 namespace engine {
@@ -41,8 +42,7 @@ bool fileExists(const std::string& path) {
 }
 
 std::string packageFile(const std::string& name) {
-    // TODO(platform): FileUtils::fullPathForFilename and isFileExist once they land.
-    return fileExists(name) ? name : std::string();
+    return FileUtils::getInstance().fullPathForFilename(name);
 }
 
 bool isCjk(char32_t c) {

@@ -1,10 +1,9 @@
 #include "engine/render/TextureCache.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/MainThreadHandoff.h"
 
 namespace engine {
@@ -13,12 +12,6 @@ namespace {
 TextureCache* g_instance = nullptr;
 std::atomic<unsigned> g_generation{0};
 
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 }  // namespace
 
 TextureCache& TextureCache::getInstance() {
@@ -42,8 +35,8 @@ TextureCache::~TextureCache() {
 }
 
 std::string TextureCache::keyForPath(const std::string& path) const {
-    // TODO(platform): FileUtils::fullPathForFilename once it lands.
-    return path;
+    std::string full = FileUtils::getInstance().fullPathForFilename(path);
+    return full.empty() ? path : full;
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
@@ -130,11 +123,11 @@ void TextureCache::workerLoop() {
         // Only bytes are touched here; engine objects are made on the main thread.
         auto decoded = std::make_shared<Decoded>();
         decoded->key = key;
-        std::vector<uint8_t> bytes;
-        if (!readFileBytes(key, bytes))
+        auto bytes = FileUtils::getInstance().getFileData(key);
+        if (!bytes)
             decoded->error = "cannot read the file";
         else
-            decoded->ok = decodeImage(bytes.data(), bytes.size(), ImageFormat::Auto, decoded->pixels, decoded->error);
+            decoded->ok = decodeImage(bytes->data(), bytes->size(), ImageFormat::Auto, decoded->pixels, decoded->error);
         postToMainThread([generation, decoded] {
             if (!g_instance || g_instance->generation_ != generation) return;
             g_instance->complete(std::move(*decoded));
