@@ -86,8 +86,17 @@ void SpriteFrameCache::destroyInstance() {
     g_cache = nullptr;
 }
 
+bool SpriteFrameCache::isLoaded(const std::string& plist) const {
+    // A plist that lost frames since it was read is read again.
+    auto found = framesOfFile_.find(plist);
+    if (found == framesOfFile_.end()) return false;
+    for (const std::string& name : found->second)
+        if (!frames_.count(name)) return false;
+    return true;
+}
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    if (framesOfFile_.count(plist)) return true;
+    if (isLoaded(plist)) return true;
     Dictionary* root = PropertyList::dictionaryWithContentsOfFile(plist);
     if (!root) {
         logLine(LogLevel::Error, "sprite frames: cannot read \"" + plist + "\"");
@@ -121,7 +130,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
-    if (framesOfFile_.count(plist)) return true;
+    if (isLoaded(plist)) return true;
     Dictionary* root = PropertyList::dictionaryWithContentsOfFile(plist);
     if (!root || !texture) {
         logLine(LogLevel::Error, "sprite frames: cannot read \"" + plist + "\"");
@@ -215,17 +224,12 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
-    bool removed = false;
     for (auto it = frames_.begin(); it != frames_.end();) {
-        if (it->second->retainCount() == 1) {
+        if (it->second->retainCount() == 1)
             it = frames_.erase(it);
-            removed = true;
-        } else {
+        else
             ++it;
-        }
     }
-    // A plist whose frames went may be loaded again later.
-    if (removed) framesOfFile_.clear();
 }
 
 void SpriteFrameCache::removeSpriteFrames() {

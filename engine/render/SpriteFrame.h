@@ -77,6 +77,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    bool isLoaded(const std::string& plist) const;
     bool addFrames(Dictionary* root, Texture2D* texture, const std::string& plist);
 
     std::unordered_map<std::string, Retained<SpriteFrame>> frames_;
