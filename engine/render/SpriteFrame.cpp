@@ -145,20 +145,24 @@ bool SpriteFrameCache::addFrames(Dictionary* root, Texture2D* texture, const std
         logLine(LogLevel::Error, "sprite frames: \"" + plist + "\" has no \"frames\" dictionary");
         return false;
     }
-    int format = 0;
+    // Without a stated format, each frame's keys tell it.
+    int format = -1;
     float formatNumber = 0;
     if (numberIn(root->get<Dictionary>("metadata"), "format", formatNumber)) format = static_cast<int>(formatNumber);
-    if (format < 0 || format > 3) {
+    if (format < -1 || format > 3) {
         log(LogLevel::Error, "sprite frames: format %d is not supported", format);
         return false;
     }
     const Size texturePixels = texture->getContentSizeInPixels();
     std::set<std::string>& names = framesOfFile_[plist];
+    const int formatOfFile = format;
     for (const auto& entry : *frames) {
         auto* frame = dynamic_cast<Dictionary*>(entry.second);
         float rect[4] = {0, 0, 0, 0}, offset[2] = {0, 0}, source[2] = {0, 0};
         bool rotated = false;
         bool ok = frame != nullptr;
+        int format = formatOfFile;
+        if (ok && format < 0) format = frame->hasKey("frame") ? 2 : frame->hasKey("textureRect") ? 3 : 0;
         if (ok && format == 0) {
             ok = numberIn(frame, "x", rect[0]) && numberIn(frame, "y", rect[1]) && numberIn(frame, "width", rect[2]) &&
                  numberIn(frame, "height", rect[3]);
