@@ -9,7 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/ContentScale.h"
+#include "engine/core/Director.h"
 
 namespace engine {
 
@@ -185,7 +185,7 @@ std::vector<char32_t> FontLibrary::decodeUtf8(const std::string& text) {
 
 bool FontLibrary::layout(const std::string& text, const TextStyle& style, Layout& out) {
     out = Layout();
-    out.scale = contentScaleFactor();
+    out.scale = Director::getInstance()->getContentScaleFactor();
     std::string primaryPath = resolveFontFile(style.fontName);
     if (primaryPath.empty()) return false;
     auto primary = static_cast<FT_Face>(faceForFile(primaryPath));

@@ -37,6 +37,18 @@ public:
     const Mat4& top() const { return stack_.back(); }
     size_t depth() const { return stack_.size(); }
 
+    // Pushes the model-view matrix times a node's transform; pops it when it goes.
+    class ModelViewScope {
+    public:
+        explicit ModelViewScope(const AffineTransform& transform) {
+            modelView().push();
+            modelView().multiply(Mat4::fromAffine(transform));
+        }
+        ~ModelViewScope() { modelView().pop(); }
+        ModelViewScope(const ModelViewScope&) = delete;
+        ModelViewScope& operator=(const ModelViewScope&) = delete;
+    };
+
 private:
     MatrixStack() : stack_(1) {}
     std::vector<Mat4> stack_;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture2D.h"
 
@@ -34,7 +35,10 @@ const std::vector<GLushort>& quadIndices() {
 }
 }  // namespace
 
-void addDrawCalls(long count) { g_drawCalls += count; }
+void addDrawCalls(long count) {
+    g_drawCalls += count;
+    Director::getInstance()->addDrawCalls(static_cast<unsigned int>(count));
+}
 long drawCallCount() { return g_drawCalls; }
 void resetDrawCallCount() { g_drawCalls = 0; }
 

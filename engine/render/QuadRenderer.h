@@ -27,7 +27,8 @@ struct V2F_C4B {
     Color4B color;
 };
 
-// Every GL draw the engine makes counts one; renderers outside the engine add their own.
+// Every GL draw the engine makes counts one, in the director's frame count and in a running
+// total; renderers outside the engine add their own.
 void addDrawCalls(long count);
 long drawCallCount();
 void resetDrawCallCount();

@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/platform/PropertyList.h"
-#include "engine/render/ContentScale.h"
+#include "engine/core/Director.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -54,7 +54,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
                                             const Point& offset, const Size& originalSize) {
-    float s = contentScaleFactor();
+    float s = Director::getInstance()->getContentScaleFactor();
     return createWithTextureInPixels(texture, Rect(rect.origin * s, rect.size * s), rotated, offset * s,
                                      originalSize * s);
 }
@@ -63,7 +63,7 @@ SpriteFrame* SpriteFrame::createWithTextureInPixels(Texture2D* texture, const Re
                                                     const Point& offsetInPixels, const Size& originalSizeInPixels) {
     if (!texture) return nullptr;
     auto* frame = new SpriteFrame();
-    float s = contentScaleFactor();
+    float s = Director::getInstance()->getContentScaleFactor();
     frame->texture_ = texture;
     frame->rectInPixels_ = rectInPixels;
     frame->rect_ = Rect(rectInPixels.origin / s, rectInPixels.size * (1 / s));

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/render/ContentScale.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLStateCache.h"
 
@@ -92,7 +92,7 @@ GLuint Texture2D::getName() {
 }
 
 Size Texture2D::getContentSize() const {
-    float scale = contentScaleFactor();
+    float scale = Director::getInstance()->getContentScaleFactor();
     return Size(static_cast<float>(pixelsWide_) / scale, static_cast<float>(pixelsHigh_) / scale);
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/MainThreadHandoff.h"
+#include "engine/core/MainThreadQueue.h"
 
 namespace engine {
 
@@ -76,7 +76,7 @@ void TextureCache::addImageAsync(const std::string& path, Object* target, SEL_Ca
         Retained<Texture2D> texture = cached->second;
         unsigned generation = generation_;
         auto requests = std::make_shared<std::vector<Request>>(1, std::move(request));
-        postToMainThread([generation, texture, requests] {
+        MainThreadQueue::shared().post([generation, texture, requests] {
             if (!g_instance || g_instance->generation_ != generation) return;
             deliver(std::move(*requests), texture.get());
         });
@@ -128,7 +128,7 @@ void TextureCache::workerLoop() {
             decoded->error = "cannot read the file";
         else
             decoded->ok = decodeImage(bytes->data(), bytes->size(), ImageFormat::Auto, decoded->pixels, decoded->error);
-        postToMainThread([generation, decoded] {
+        MainThreadQueue::shared().post([generation, decoded] {
             if (!g_instance || g_instance->generation_ != generation) return;
             g_instance->complete(std::move(*decoded));
         });

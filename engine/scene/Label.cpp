@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/render/ContentScale.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/TextureCache.h"
@@ -230,7 +230,7 @@ void LabelBMFont::setString(const std::string& text) {
         widest = std::max(widest, pen);
     }
     if (badGlyph) log(LogLevel::Error, "bitmap font: glyphs outside the page are skipped");
-    const float scale = contentScaleFactor();
+    const float scale = Director::getInstance()->getContentScaleFactor();
     const float height = static_cast<float>(lines * config_->lineHeight);
     for (const Placed& p : placed) {
         Rect points(p.x / scale, (height - p.top - p.pixels.size.height) / scale, p.pixels.size.width / scale,
@@ -272,7 +272,7 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& shee
 void LabelAtlas::setString(const std::string& text) {
     text_ = text;
     quads_.clear();
-    const float scale = contentScaleFactor();
+    const float scale = Director::getInstance()->getContentScaleFactor();
     const float cellW = cellWidth_ * scale, cellH = cellHeight_ * scale;
     const int columns = static_cast<int>(static_cast<float>(texture_->getPixelsWide()) / cellW);
     const int rows = static_cast<int>(static_cast<float>(texture_->getPixelsHigh()) / cellH);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/render/ContentScale.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLStateCache.h"
 
@@ -30,7 +30,7 @@ RenderTexture::~RenderTexture() {
 
 bool RenderTexture::initWithSize(float width, float height) {
     if (!init()) return false;
-    const float scale = contentScaleFactor();
+    const float scale = Director::getInstance()->getContentScaleFactor();
     const double pw = std::ceil(static_cast<double>(width) * scale);
     const double ph = std::ceil(static_cast<double>(height) * scale);
     if (!(pw >= 1 && ph >= 1 && pw <= kMaxImageDimension && ph <= kMaxImageDimension)) {
@@ -96,7 +96,7 @@ void RenderTexture::begin() {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFrameBuffer_);
     glGetIntegerv(GL_VIEWPORT, savedViewport_);
     savedMapping_ = scissor::mapping();
-    const float scale = contentScaleFactor();
+    const float scale = Director::getInstance()->getContentScaleFactor();
     scissor::setMapping({Point(), scale, scale});
     MatrixStack::projection().push();
     MatrixStack::projection().load(Mat4::orthographic(0, static_cast<float>(pixelsWide_) / scale, 0,

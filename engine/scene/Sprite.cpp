@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/render/ContentScale.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Matrix.h"
 #include "engine/render/ShaderCache.h"
@@ -152,7 +152,7 @@ void Sprite::updateQuad() {
     if (!texture_) return;
 
     // Texture coordinates: rows are stored top first, so v = 0 is the top of the texture.
-    const float scale = contentScaleFactor();
+    const float scale = Director::getInstance()->getContentScaleFactor();
     const float w = static_cast<float>(texture_->getPixelsWide());
     const float h = static_cast<float>(texture_->getPixelsHigh());
     const float px = rect_.origin.x * scale;

@@ -5,6 +5,7 @@
 #include "engine/render/BMFont.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/LogCapture.h"
@@ -26,9 +27,10 @@ std::string frame(const std::string& name, const std::string& rect, bool rotated
            (source.empty() ? "" : "<key>sourceSize</key><string>" + source + "</string>") + "</dict>";
 }
 
-class AtlasFiles : public ::testing::Test {
+class AtlasFiles : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         ASSERT_TRUE(testing_support::ensureGlContext(4, 4));
         auto png = testing_support::makePngRgba(8, 4, std::vector<uint8_t>(8 * 4 * 4, 255));
         dir.write("atlas.png", std::string(png.begin(), png.end()));
@@ -38,7 +40,7 @@ protected:
         SpriteFrameCache::destroyInstance();
         TextureCache::destroyInstance();
         BMFontConfiguration::purgeCache();
-        AutoreleasePool::getInstance().drain();
+        EngineFixture::TearDown();
     }
     testing_support::TempDir dir;
 };

@@ -9,11 +9,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/EngineFixture.h"
 #include "tests/support/LogCapture.h"
 
 using namespace engine;
 
 namespace {
+
+using FontLibraryTest = testing_support::EngineFixture;
 
 const char* const kFixedText = "The quick brown fox jumps over the lazy dog, 错误提示 and 12345 more words.";
 
@@ -31,7 +34,7 @@ int lineCount(const std::string& text, const TextStyle& s) {
     return rendered.lineCount;
 }
 
-TEST(FontLibrary, NamesResolveToTheDocumentedFiles) {
+TEST_F(FontLibraryTest, NamesResolveToTheDocumentedFiles) {
     FontLibrary& fonts = FontLibrary::getInstance();
     EXPECT_TRUE(fonts.checkMappedFonts());
     const std::array<std::pair<const char*, const char*>, 5> expected = {{
@@ -53,15 +56,15 @@ TEST(FontLibrary, NamesResolveToTheDocumentedFiles) {
 }
 
 // Runs in a second process started by the test below; prints what it measured.
-TEST(FontLibrary, MeasurementPrinterForASecondProcess) {
+TEST_F(FontLibraryTest, MeasurementPrinterForASecondProcess) {
     if (!std::getenv("RILO_PRINT_MEASUREMENT")) GTEST_SKIP() << "helper of SameMeasurementInTwoProcesses";
     Size size = FontLibrary::getInstance().measureText(kFixedText, style("Arial", 12, Size(240, 0)));
     std::printf("MEASURED %.4f %.4f\n", static_cast<double>(size.width), static_cast<double>(size.height));
 }
 
-TEST(FontLibrary, SameMeasurementInTwoProcesses) {
+TEST_F(FontLibraryTest, SameMeasurementInTwoProcesses) {
     std::string command = "RILO_PRINT_MEASUREMENT=1 /proc/" + std::to_string(getpid()) +
-                          "/exe --gtest_filter=FontLibrary.MeasurementPrinterForASecondProcess 2>/dev/null";
+                          "/exe --gtest_filter=FontLibraryTest.MeasurementPrinterForASecondProcess 2>/dev/null";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);
     char line[256];
@@ -79,7 +82,7 @@ TEST(FontLibrary, SameMeasurementInTwoProcesses) {
     EXPECT_GT(lineCount(kFixedText, style("Arial", 12, Size(240, 0))), 1);
 }
 
-TEST(FontLibrary, LineHeightsAndEmptyText) {
+TEST_F(FontLibraryTest, LineHeightsAndEmptyText) {
     FontLibrary& fonts = FontLibrary::getInstance();
     for (const char* font : {"Arial", "fonts/HATTEN.ttf", "宋体"}) {
         SCOPED_TRACE(font);
@@ -100,7 +103,7 @@ TEST(FontLibrary, LineHeightsAndEmptyText) {
     EXPECT_LT(small, large);
 }
 
-TEST(FontLibrary, WrapsAtSpacesBetweenCjkAndInsideLongWords) {
+TEST_F(FontLibraryTest, WrapsAtSpacesBetweenCjkAndInsideLongWords) {
     FontLibrary& fonts = FontLibrary::getInstance();
     auto width = [&](const char* text) { return fonts.measureText(text, style("Arial", 12)).width; };
     struct Case {
@@ -123,7 +126,7 @@ TEST(FontLibrary, WrapsAtSpacesBetweenCjkAndInsideLongWords) {
     }
 }
 
-TEST(FontLibrary, ChineseTextDrawsGlyphsThroughTheFallbackFont) {
+TEST_F(FontLibraryTest, ChineseTextDrawsGlyphsThroughTheFallbackFont) {
     RenderedText rendered;
     ASSERT_TRUE(FontLibrary::getInstance().renderText("错误提示", style("Arial", 12), rendered));
     ASSERT_GT(rendered.width, 0);
@@ -138,7 +141,7 @@ TEST(FontLibrary, ChineseTextDrawsGlyphsThroughTheFallbackFont) {
     }
 }
 
-TEST(FontLibrary, InvalidUtf8BecomesReplacementCharacters) {
+TEST_F(FontLibraryTest, InvalidUtf8BecomesReplacementCharacters) {
     struct Case {
         std::string bytes;
         std::u32string chars;

@@ -8,6 +8,7 @@
 #include "engine/render/QuadRenderer.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/Texture2D.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/LogCapture.h"
 
@@ -16,10 +17,12 @@ using testing_support::Rgba;
 
 namespace {
 
-class GlPrimitives : public ::testing::Test {
+class GlPrimitives : public testing_support::EngineFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(testing_support::ensureGlContext(2, 2)); }
-    void TearDown() override { AutoreleasePool::getInstance().drain(); }
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(testing_support::ensureGlContext(2, 2));
+    }
 
     // Pixel-space projection over the whole frame.
     static void pixelProjection(int width, int height) {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/render/ContentScale.h"
-#include "engine/render/MainThreadHandoff.h"
+#include "engine/core/MainThreadQueue.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/LogCapture.h"
@@ -17,16 +17,17 @@ using namespace engine;
 
 namespace {
 
-class TextureCacheTest : public ::testing::Test {
+class TextureCacheTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
+        EngineFixture::SetUp();
         ASSERT_TRUE(testing_support::ensureGlContext(4, 4));
         dir.write("a.png", bytes(testing_support::makePngRgba(64, 32, std::vector<uint8_t>(64 * 32 * 4, 200))));
         dir.write("b.png", bytes(testing_support::makePngRgba(1, 1, {1, 2, 3, 4})));
     }
     void TearDown() override {
         TextureCache::destroyInstance();
-        AutoreleasePool::getInstance().drain();
+        EngineFixture::TearDown();
     }
     static std::string bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
@@ -117,7 +118,7 @@ TEST_F(TextureCacheTest, AsyncRequestsCompleteOnceEachOnTheMainThread) {
     EXPECT_EQ(LoadTarget::alive, 2);
     testing_support::LogCapture log;
     for (int step = 0; step < 2000 && cache.pendingAsyncCount() > 0; ++step) {
-        runMainThreadTasks();
+        MainThreadQueue::shared().drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(cache.pendingAsyncCount(), 0u);
@@ -133,7 +134,7 @@ TEST_F(TextureCacheTest, AsyncRequestsCompleteOnceEachOnTheMainThread) {
     // A cached path also answers later, not inside the call.
     cache.addImageAsync(dir.file("a.png"), target, callfuncO_selector(LoadTarget::loaded));
     EXPECT_EQ(target->results.size(), 2u);
-    runMainThreadTasks();
+    MainThreadQueue::shared().drain();
     ASSERT_EQ(target->results.size(), 3u);
     EXPECT_EQ(target->results.back(), loaded);
     target->release();
@@ -145,7 +146,7 @@ TEST_F(TextureCacheTest, ShutdownDropsPendingCompletions) {
     TextureCache::getInstance().addImageAsync(dir.file("a.png"), target, callfuncO_selector(LoadTarget::loaded));
     TextureCache::destroyInstance();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    runMainThreadTasks();
+    MainThreadQueue::shared().drain();
     EXPECT_TRUE(target->results.empty());
     EXPECT_EQ(target->retainCount(), 1u);
     target->release();
