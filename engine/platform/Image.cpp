@@ -18,11 +18,16 @@ const uint8_t kPngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 const char* formatName(ImageFormat format) {
     switch (format) {
-        case ImageFormat::Png: return "PNG";
-        case ImageFormat::Jpeg: return "JPEG";
-        case ImageFormat::Tiff: return "TIFF";
-        case ImageFormat::WebP: return "WebP";
-        default: return "unknown";
+        case ImageFormat::Png:
+            return "PNG";
+        case ImageFormat::Jpeg:
+            return "JPEG";
+        case ImageFormat::Tiff:
+            return "TIFF";
+        case ImageFormat::WebP:
+            return "WebP";
+        default:
+            return "unknown";
     }
 }
 
@@ -92,7 +97,8 @@ bool decodePng(const uint8_t* data, size_t length, ImagePixels& out, std::string
     int channels = png_get_channels(png, info);
     if (channels != 3 && channels != 4) png_error(png, "unexpected channel count");
     size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes != static_cast<size_t>(width) * static_cast<size_t>(channels)) png_error(png, "unexpected row size");
+    if (rowBytes != static_cast<size_t>(width) * static_cast<size_t>(channels))
+        png_error(png, "unexpected row size");
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     out.hasAlpha = channels == 4;
@@ -224,7 +230,8 @@ ImageFormat detectImageFormat(const uint8_t* data, size_t length) {
     return ImageFormat::Unknown;
 }
 
-bool decodeImage(const uint8_t* data, size_t length, ImageFormat format, ImagePixels& out, std::string& error) {
+bool decodeImage(const uint8_t* data, size_t length, ImageFormat format, ImagePixels& out,
+                 std::string& error) {
     out = ImagePixels();
     ImageFormat found = detectImageFormat(data, length);
     if (format == ImageFormat::Auto) format = found;
@@ -233,9 +240,9 @@ bool decodeImage(const uint8_t* data, size_t length, ImageFormat format, ImagePi
         return false;
     }
     if (found != format) {
-        error = found == ImageFormat::Unknown ? std::string("unsupported image format")
-                                              : std::string("data is ") + formatName(found) + ", not " +
-                                                    formatName(format);
+        error = found == ImageFormat::Unknown
+                    ? std::string("unsupported image format")
+                    : std::string("data is ") + formatName(found) + ", not " + formatName(format);
         return false;
     }
     if (format == ImageFormat::Png) return decodePng(data, length, out, error);
@@ -271,11 +278,13 @@ bool encodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>&
     }
     png_set_write_fn(png, state.get(), pngWrite, pngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     size_t rowBytes = static_cast<size_t>(width) * 4;
     state->rows.resize(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) state->rows[static_cast<size_t>(y)] = rgba + rowBytes * static_cast<size_t>(y);
+    for (int y = 0; y < height; ++y)
+        state->rows[static_cast<size_t>(y)] = rgba + rowBytes * static_cast<size_t>(y);
     png_write_image(png, const_cast<png_bytepp>(state->rows.data()));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -366,8 +375,9 @@ void Image::pixelAt(int x, int y, uint8_t rgba[4]) const {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
     if (x < 0 || y < 0 || x >= pixels_.width || y >= pixels_.height) return;
     size_t bpp = static_cast<size_t>(pixels_.bytesPerPixel());
-    const uint8_t* p = pixels_.bytes.data() + (static_cast<size_t>(y) * static_cast<size_t>(pixels_.width) +
-                                               static_cast<size_t>(x)) * bpp;
+    const uint8_t* p =
+        pixels_.bytes.data() +
+        (static_cast<size_t>(y) * static_cast<size_t>(pixels_.width) + static_cast<size_t>(x)) * bpp;
     rgba[0] = p[0];
     rgba[1] = p[1];
     rgba[2] = p[2];

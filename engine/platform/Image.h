@@ -28,7 +28,8 @@ constexpr int kMaxImageDimension = 8192;
 // The format the bytes start with (Unknown when none).
 ImageFormat detectImageFormat(const uint8_t* data, size_t length);
 // False, with `error` set, for truncated, corrupt, oversized or unsupported data.
-bool decodeImage(const uint8_t* data, size_t length, ImageFormat format, ImagePixels& out, std::string& error);
+bool decodeImage(const uint8_t* data, size_t length, ImageFormat format, ImagePixels& out,
+                 std::string& error);
 // An 8-bit RGBA PNG (no interlacing, default compression and filters) of `width` x 4 bytes per row,
 // rows top first, written atomically: the old file stays when anything fails.
 bool savePngFile(const std::string& path, const uint8_t* rgba, int width, int height);
@@ -41,7 +42,8 @@ public:
     bool init() { return true; }
 
     // Null (with the reason in the log) when the data cannot be decoded.
-    static Image* createWithImageData(const uint8_t* data, size_t length, ImageFormat format = ImageFormat::Auto);
+    static Image* createWithImageData(const uint8_t* data, size_t length,
+                                      ImageFormat format = ImageFormat::Auto);
     static Image* createWithImageFile(const std::string& path, ImageFormat format = ImageFormat::Auto);
     static Image* createWithPixels(ImagePixels pixels);
 

@@ -48,8 +48,8 @@ std::unordered_map<std::string, std::string> fields(const std::string& line, siz
     return out;
 }
 
-bool number(const std::unordered_map<std::string, std::string>& f, const char* key, long low, long high, int& out,
-            bool required = true) {
+bool number(const std::unordered_map<std::string, std::string>& f, const char* key, long low, long high,
+            int& out, bool required = true) {
     auto found = f.find(key);
     if (found == f.end()) return !required;
     const char* text = found->second.c_str();
@@ -68,7 +68,8 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text, const std::string& fntFile) {
+std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text,
+                                                                const std::string& fntFile) {
     auto config = std::make_shared<BMFontConfiguration>();
     std::istringstream lines(text);
     std::string line;
@@ -145,7 +146,9 @@ std::shared_ptr<const BMFontConfiguration> BMFontConfiguration::load(const std::
     return config;
 }
 
-void BMFontConfiguration::purgeCache() { cache().clear(); }
+void BMFontConfiguration::purgeCache() {
+    cache().clear();
+}
 
 int BMFontConfiguration::kerningFor(char32_t first, char32_t second) const {
     if (kerning.empty()) return 0;

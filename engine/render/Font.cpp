@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -50,7 +50,9 @@ bool isCjk(char32_t c) {
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
-int ceilPixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 63) >> 6); }
+int ceilPixels(FT_Pos value26_6) {
+    return static_cast<int>((value26_6 + 63) >> 6);
+}
 
 }  // namespace
 
@@ -120,7 +122,8 @@ bool FontLibrary::checkMappedFonts() {
     for (const MappedFont& mapped : kFontMap) {
         std::string path = std::string(kFontDir) + mapped.systemFile;
         if (!fileExists(path)) {
-            logLine(LogLevel::Error, std::string("fonts: \"") + mapped.name + "\" needs the missing file " + path);
+            logLine(LogLevel::Error,
+                    std::string("fonts: \"") + mapped.name + "\" needs the missing file " + path);
             ok = false;
         }
     }
@@ -172,7 +175,8 @@ std::vector<char32_t> FontLibrary::decodeUtf8(const std::string& text) {
         size_t j = 1;
         for (; j <= static_cast<size_t>(extra) && i + j < n && (s[i + j] & 0xC0) == 0x80; ++j)
             cp = (cp << 6) | (s[i + j] & 0x3F);
-        if (j != static_cast<size_t>(extra) + 1 || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (j != static_cast<size_t>(extra) + 1 || cp < minimum || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(0xFFFD);
             i += j;  // skip the lead byte and the continuation bytes that belonged to it
             continue;
@@ -273,8 +277,9 @@ bool FontLibrary::layout(const std::string& text, const TextStyle& style, Layout
     for (const auto& line : out.lines) textWidth = std::max(textWidth, line.width);
     out.textHeight = chars.empty() ? 0 : out.lineHeight * static_cast<int>(out.lines.size());
     if (chars.empty()) textWidth = 0;
-    out.boxWidth = style.dimensions.width > 0 ? static_cast<int>(std::ceil(style.dimensions.width * out.scale))
-                                              : textWidth;
+    out.boxWidth = style.dimensions.width > 0
+                       ? static_cast<int>(std::ceil(style.dimensions.width * out.scale))
+                       : textWidth;
     out.boxHeight = style.dimensions.height > 0
                         ? static_cast<int>(std::ceil(style.dimensions.height * out.scale))
                         : out.textHeight;
@@ -295,7 +300,8 @@ bool FontLibrary::renderText(const std::string& text, const TextStyle& style, Re
     ++renderCount_;
     out.width = lay.boxWidth;
     out.height = lay.boxHeight;
-    out.contentSize = Size(static_cast<float>(lay.boxWidth) / lay.scale, static_cast<float>(lay.boxHeight) / lay.scale);
+    out.contentSize =
+        Size(static_cast<float>(lay.boxWidth) / lay.scale, static_cast<float>(lay.boxHeight) / lay.scale);
     out.lineCount = static_cast<int>(lay.lines.size());
     if (out.width <= 0 || out.height <= 0) return true;
     out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);

@@ -47,9 +47,13 @@ bool GLContext::create(int frameWidth, int frameHeight) {
     return g_context->resizeFrame(frameWidth, frameHeight);
 }
 
-GLContext* GLContext::current() { return g_context; }
+GLContext* GLContext::current() {
+    return g_context;
+}
 
-const std::string& GLContext::lastError() { return g_lastError; }
+const std::string& GLContext::lastError() {
+    return g_lastError;
+}
 
 bool GLContext::init() {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -140,10 +144,13 @@ std::vector<uint8_t> GLContext::readPixels(int x, int y, int width, int height) 
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL gives the bottom row first.
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pixels.begin() + top * row, pixels.begin() + (top + 1) * row, pixels.begin() + bottom * row);
+        std::swap_ranges(pixels.begin() + top * row, pixels.begin() + (top + 1) * row,
+                         pixels.begin() + bottom * row);
     return pixels;
 }
 
-bool hasContext() { return g_context != nullptr && eglGetCurrentContext() != EGL_NO_CONTEXT; }
+bool hasContext() {
+    return g_context != nullptr && eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
 
 }  // namespace engine

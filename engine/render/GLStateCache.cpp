@@ -37,7 +37,9 @@ void deleteProgram(GLuint program) {
     glDeleteProgram(program);
 }
 
-void bindTexture2D(GLuint texture) { bindTexture2DN(0, texture); }
+void bindTexture2D(GLuint texture) {
+    bindTexture2DN(0, texture);
+}
 
 void bindTexture2DN(GLuint unit, GLuint texture) {
     State& s = state();
@@ -116,6 +118,8 @@ GLuint boundElementArrayBuffer() {
     return static_cast<GLuint>(bound);
 }
 
-void invalidate() { state() = State(); }
+void invalidate() {
+    state() = State();
+}
 
 }  // namespace engine::glstate

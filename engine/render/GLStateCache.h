@@ -17,7 +17,8 @@ enum VertexAttribFlags : uint32_t {
     kVertexAttribFlagPosition = 1u << kVertexAttribPosition,
     kVertexAttribFlagColor = 1u << kVertexAttribColor,
     kVertexAttribFlagTexCoords = 1u << kVertexAttribTexCoords,
-    kVertexAttribFlagPosColorTex = kVertexAttribFlagPosition | kVertexAttribFlagColor | kVertexAttribFlagTexCoords,
+    kVertexAttribFlagPosColorTex =
+        kVertexAttribFlagPosition | kVertexAttribFlagColor | kVertexAttribFlagTexCoords,
 };
 
 struct BlendFunc {
@@ -48,7 +49,9 @@ void deleteTexture(GLuint texture);
 // drawing into a transparent render texture leaves a correctly premultiplied result; (ONE, ZERO)
 // switches blending off.
 void blendFunc(GLenum src, GLenum dst);
-inline void blendFunc(const BlendFunc& f) { blendFunc(f.src, f.dst); }
+inline void blendFunc(const BlendFunc& f) {
+    blendFunc(f.src, f.dst);
+}
 
 // Enables exactly the attributes in `flags` (bits of VertexAttribFlags).
 void enableVertexAttribs(uint32_t flags);

@@ -54,9 +54,13 @@ MatrixStack& MatrixStack::modelView() {
     return stack;
 }
 
-Mat4 MatrixStack::modelViewProjection() { return projection().top() * modelView().top(); }
+Mat4 MatrixStack::modelViewProjection() {
+    return projection().top() * modelView().top();
+}
 
-void MatrixStack::push() { stack_.push_back(stack_.back()); }
+void MatrixStack::push() {
+    stack_.push_back(stack_.back());
+}
 
 void MatrixStack::pop() {
     // An unbalanced pop would leave no matrix to draw with: keep the last one and say so.
@@ -67,8 +71,12 @@ void MatrixStack::pop() {
     stack_.pop_back();
 }
 
-void MatrixStack::load(const Mat4& matrix) { stack_.back() = matrix; }
+void MatrixStack::load(const Mat4& matrix) {
+    stack_.back() = matrix;
+}
 
-void MatrixStack::multiply(const Mat4& matrix) { stack_.back() = stack_.back() * matrix; }
+void MatrixStack::multiply(const Mat4& matrix) {
+    stack_.back() = stack_.back() * matrix;
+}
 
 }  // namespace engine

@@ -16,7 +16,9 @@ struct Mat4 {
     static Mat4 fromAffine(const AffineTransform& t);
     // this x other: `other` applies first.
     Mat4 operator*(const Mat4& other) const;
-    Point apply(const Point& p) const { return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]}; }
+    Point apply(const Point& p) const {
+        return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]};
+    }
     bool operator==(const Mat4& other) const;
 };
 

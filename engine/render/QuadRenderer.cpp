@@ -39,8 +39,12 @@ void addDrawCalls(long count) {
     g_drawCalls += count;
     Director::getInstance()->addDrawCalls(static_cast<unsigned int>(count));
 }
-long drawCallCount() { return g_drawCalls; }
-void resetDrawCallCount() { g_drawCalls = 0; }
+long drawCallCount() {
+    return g_drawCalls;
+}
+void resetDrawCallCount() {
+    g_drawCalls = 0;
+}
 
 void drawTexturedQuads(ShaderProgram* program, Texture2D* texture, const BlendFunc& blend,
                        const QuadV2F_C4B_T2F* quads, size_t count) {
@@ -67,8 +71,8 @@ void drawTexturedQuads(ShaderProgram* program, Texture2D* texture, const BlendFu
     }
 }
 
-void drawColoredVertices(ShaderProgram* program, const BlendFunc& blend, const V2F_C4B* vertices, size_t count,
-                         PrimitiveMode mode) {
+void drawColoredVertices(ShaderProgram* program, const BlendFunc& blend, const V2F_C4B* vertices,
+                         size_t count, PrimitiveMode mode) {
     if (!program || !vertices || count < 3) return;
     program->setUniformsForBuiltins();
     glstate::blendFunc(blend);
@@ -77,7 +81,8 @@ void drawColoredVertices(ShaderProgram* program, const BlendFunc& blend, const V
     const auto* base = reinterpret_cast<const uint8_t*>(vertices);
     const GLsizei stride = sizeof(V2F_C4B);
     glVertexAttribPointer(kVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(V2F_C4B, x));
-    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(V2F_C4B, color));
+    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(V2F_C4B, color));
     GLenum glMode = mode == PrimitiveMode::Triangles     ? GL_TRIANGLES
                     : mode == PrimitiveMode::TriangleFan ? GL_TRIANGLE_FAN
                                                          : GL_TRIANGLE_STRIP;

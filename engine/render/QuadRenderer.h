@@ -39,7 +39,7 @@ void drawTexturedQuads(ShaderProgram* program, Texture2D* texture, const BlendFu
                        const QuadV2F_C4B_T2F* quads, size_t count);
 // Filled triangles from client memory (position-colour program).
 enum class PrimitiveMode { Triangles, TriangleFan, TriangleStrip };
-void drawColoredVertices(ShaderProgram* program, const BlendFunc& blend, const V2F_C4B* vertices, size_t count,
-                         PrimitiveMode mode);
+void drawColoredVertices(ShaderProgram* program, const BlendFunc& blend, const V2F_C4B* vertices,
+                         size_t count, PrimitiveMode mode);
 
 }  // namespace engine

@@ -50,10 +50,18 @@ void main() {
 )";
 }  // namespace
 
-const char* ShaderCache::positionTextureColorVertexSource() { return kPositionTextureColorVertex; }
-const char* ShaderCache::positionTextureColorFragmentSource() { return kPositionTextureColorFragment; }
-const char* ShaderCache::positionColorVertexSource() { return kPositionColorVertex; }
-const char* ShaderCache::positionColorFragmentSource() { return kPositionColorFragment; }
+const char* ShaderCache::positionTextureColorVertexSource() {
+    return kPositionTextureColorVertex;
+}
+const char* ShaderCache::positionTextureColorFragmentSource() {
+    return kPositionTextureColorFragment;
+}
+const char* ShaderCache::positionColorVertexSource() {
+    return kPositionColorVertex;
+}
+const char* ShaderCache::positionColorFragmentSource() {
+    return kPositionColorFragment;
+}
 
 ShaderCache& ShaderCache::getInstance() {
     static ShaderCache cache;
@@ -92,6 +100,8 @@ void ShaderCache::addProgram(ShaderProgram* program, const std::string& key) {
         programs_.erase(key);
 }
 
-void ShaderCache::purge() { programs_.clear(); }
+void ShaderCache::purge() {
+    programs_.clear();
+}
 
 }  // namespace engine

@@ -49,7 +49,8 @@ GLuint ShaderProgram::compile(GLenum type, const char* source) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        logLine(LogLevel::Error, std::string("shader: ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+        logLine(LogLevel::Error, std::string("shader: ") +
+                                     (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
                                      " stage does not compile: " + infoLog(shader, false));
         glDeleteShader(shader);
         return 0;
@@ -98,7 +99,9 @@ bool ShaderProgram::link() {
     return true;
 }
 
-void ShaderProgram::use() { glstate::useProgram(program_); }
+void ShaderProgram::use() {
+    glstate::useProgram(program_);
+}
 
 GLint ShaderProgram::getUniformLocation(const char* name) {
     auto found = uniforms_.find(name);
@@ -141,7 +144,8 @@ void ShaderProgram::setUniformSampler(GLint location, int unit) {
 
 void ShaderProgram::setUniformsForBuiltins() {
     use();
-    if (mvpLocation_ >= 0) glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, MatrixStack::modelViewProjection().m);
+    if (mvpLocation_ >= 0)
+        glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, MatrixStack::modelViewProjection().m);
     if (samplerLocation_ >= 0) glUniform1i(samplerLocation_, 0);
 }
 

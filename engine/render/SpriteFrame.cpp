@@ -6,8 +6,8 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
-#include "engine/platform/PropertyList.h"
 #include "engine/core/Director.h"
+#include "engine/platform/PropertyList.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -34,7 +34,9 @@ bool parseNumbers(const std::string& text, float* out, int count) {
     return found == count;
 }
 
-const String* stringIn(Dictionary* dict, const char* key) { return dict ? dict->stringForKey(key) : nullptr; }
+const String* stringIn(Dictionary* dict, const char* key) {
+    return dict ? dict->stringForKey(key) : nullptr;
+}
 
 bool numberIn(Dictionary* dict, const char* key, float& out) {
     const String* s = stringIn(dict, key);
@@ -59,8 +61,9 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
                                      originalSize * s);
 }
 
-SpriteFrame* SpriteFrame::createWithTextureInPixels(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                                                    const Point& offsetInPixels, const Size& originalSizeInPixels) {
+SpriteFrame* SpriteFrame::createWithTextureInPixels(Texture2D* texture, const Rect& rectInPixels,
+                                                    bool rotated, const Point& offsetInPixels,
+                                                    const Size& originalSizeInPixels) {
     if (!texture) return nullptr;
     auto* frame = new SpriteFrame();
     float s = Director::getInstance()->getContentScaleFactor();
@@ -148,7 +151,8 @@ bool SpriteFrameCache::addFrames(Dictionary* root, Texture2D* texture, const std
     // Without a stated format, each frame's keys tell it.
     int format = -1;
     float formatNumber = 0;
-    if (numberIn(root->get<Dictionary>("metadata"), "format", formatNumber)) format = static_cast<int>(formatNumber);
+    if (numberIn(root->get<Dictionary>("metadata"), "format", formatNumber))
+        format = static_cast<int>(formatNumber);
     if (format < -1 || format > 3) {
         log(LogLevel::Error, "sprite frames: format %d is not supported", format);
         return false;
@@ -164,8 +168,8 @@ bool SpriteFrameCache::addFrames(Dictionary* root, Texture2D* texture, const std
         int format = formatOfFile;
         if (ok && format < 0) format = frame->hasKey("frame") ? 2 : frame->hasKey("textureRect") ? 3 : 0;
         if (ok && format == 0) {
-            ok = numberIn(frame, "x", rect[0]) && numberIn(frame, "y", rect[1]) && numberIn(frame, "width", rect[2]) &&
-                 numberIn(frame, "height", rect[3]);
+            ok = numberIn(frame, "x", rect[0]) && numberIn(frame, "y", rect[1]) &&
+                 numberIn(frame, "width", rect[2]) && numberIn(frame, "height", rect[3]);
             numberIn(frame, "offsetX", offset[0]);
             numberIn(frame, "offsetY", offset[1]);
             if (!numberIn(frame, "originalWidth", source[0])) source[0] = rect[2];
@@ -193,12 +197,13 @@ bool SpriteFrameCache::addFrames(Dictionary* root, Texture2D* texture, const std
             ok = rect[0] >= 0 && rect[1] >= 0 && rect[2] > 0 && rect[3] > 0 &&
                  rect[0] + storedW <= texturePixels.width && rect[1] + storedH <= texturePixels.height;
         if (!ok) {
-            logLine(LogLevel::Error, "sprite frames: \"" + plist + "\" frame \"" + entry.first + "\" skipped");
+            logLine(LogLevel::Error,
+                    "sprite frames: \"" + plist + "\" frame \"" + entry.first + "\" skipped");
             continue;
         }
-        SpriteFrame* made = SpriteFrame::createWithTextureInPixels(texture, Rect(rect[0], rect[1], rect[2], rect[3]),
-                                                                   rotated, Point(offset[0], offset[1]),
-                                                                   Size(source[0], source[1]));
+        SpriteFrame* made =
+            SpriteFrame::createWithTextureInPixels(texture, Rect(rect[0], rect[1], rect[2], rect[3]), rotated,
+                                                   Point(offset[0], offset[1]), Size(source[0], source[1]));
         frames_[entry.first] = made;
         names.insert(entry.first);
     }
@@ -218,7 +223,9 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const 
     return found->second.get();
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    frames_.erase(name);
+}
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto found = framesOfFile_.find(plist);

@@ -18,11 +18,12 @@ class SpriteFrame : public Object {
 public:
     // Rectangles and sizes in points; the pixel forms are points x content scale.
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Point& offset,
-                                          const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                          const Point& offset, const Size& originalSize);
     // Pixels, as atlas files give them.
     static SpriteFrame* createWithTextureInPixels(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                                                  const Point& offsetInPixels, const Size& originalSizeInPixels);
+                                                  const Point& offsetInPixels,
+                                                  const Size& originalSizeInPixels);
     bool init() { return true; }
 
     Texture2D* getTexture() const { return texture_.get(); }

@@ -97,8 +97,8 @@ Size Texture2D::getContentSize() const {
 }
 
 bool Texture2D::updateSubImage(int x, int y, int width, int height, const uint8_t* rgba, size_t length) {
-    bool inside = x >= 0 && y >= 0 && width > 0 && height > 0 && width <= pixelsWide_ - x &&
-                  height <= pixelsHigh_ - y;
+    bool inside =
+        x >= 0 && y >= 0 && width > 0 && height > 0 && width <= pixelsWide_ - x && height <= pixelsHigh_ - y;
     if (!inside) {
         log(LogLevel::Error, "texture: update (%d, %d, %d x %d) outside %d x %d refused", x, y, width, height,
             pixelsWide_, pixelsHigh_);
@@ -106,7 +106,8 @@ bool Texture2D::updateSubImage(int x, int y, int width, int height, const uint8_
     }
     size_t needed = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     if (!rgba || length < needed) {
-        log(LogLevel::Error, "texture: update of %d x %d needs %zu bytes, has %zu", width, height, needed, length);
+        log(LogLevel::Error, "texture: update of %d x %d needs %zu bytes, has %zu", width, height, needed,
+            length);
         return false;
     }
     if (!pending_.empty()) {
@@ -115,7 +116,8 @@ bool Texture2D::updateSubImage(int x, int y, int width, int height, const uint8_
         for (int row = 0; row < height; ++row) {
             for (int col = 0; col < width; ++col) {
                 const uint8_t* src = rgba + (static_cast<size_t>(row) * width + col) * 4;
-                uint8_t* dst = pending_.data() + ((static_cast<size_t>(y) + row) * pixelsWide_ + x + col) * bpp;
+                uint8_t* dst =
+                    pending_.data() + ((static_cast<size_t>(y) + row) * pixelsWide_ + x + col) * bpp;
                 std::memcpy(dst, src, bpp);
             }
         }

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -127,7 +127,8 @@ void TextureCache::workerLoop() {
         if (!bytes)
             decoded->error = "cannot read the file";
         else
-            decoded->ok = decodeImage(bytes->data(), bytes->size(), ImageFormat::Auto, decoded->pixels, decoded->error);
+            decoded->ok =
+                decodeImage(bytes->data(), bytes->size(), ImageFormat::Auto, decoded->pixels, decoded->error);
         MainThreadQueue::shared().post([generation, decoded] {
             if (!g_instance || g_instance->generation_ != generation) return;
             g_instance->complete(std::move(*decoded));
@@ -188,7 +189,9 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 size_t TextureCache::pendingAsyncCount() const {
     size_t total = 0;

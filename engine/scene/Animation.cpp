@@ -30,7 +30,9 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
     if (frame) frames_.emplace_back(frame);
 }
 
-Animate* Animate::create(Animation* animation) { return createObject<Animate>(animation); }
+Animate* Animate::create(Animation* animation) {
+    return createObject<Animate>(animation);
+}
 
 bool Animate::init(Animation* animation) {
     if (!animation || animation->getFrames().empty()) {

@@ -86,7 +86,8 @@ void ClippingNode::visit() {
         return;
     }
     if (g_stencilLevel >= kMaxStencilLevels) {
-        log(LogLevel::Error, "clipping: more than %d nested clipping nodes; drawn unclipped", kMaxStencilLevels);
+        log(LogLevel::Error, "clipping: more than %d nested clipping nodes; drawn unclipped",
+            kMaxStencilLevels);
         Node::visit();
         return;
     }
@@ -121,8 +122,12 @@ void ClippingNode::visit() {
 
 namespace scissor {
 
-void setMapping(const Mapping& mapping) { g_mapping = mapping; }
-const Mapping& mapping() { return g_mapping; }
+void setMapping(const Mapping& mapping) {
+    g_mapping = mapping;
+}
+const Mapping& mapping() {
+    return g_mapping;
+}
 
 void push(const Rect& worldPoints) {
     Rect pixels(g_mapping.origin.x + worldPoints.origin.x * g_mapping.scaleX,
@@ -139,7 +144,8 @@ void push(const Rect& worldPoints) {
     g_scissors.push_back(pixels);
     if (!hasContext()) return;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(std::lround(pixels.origin.x)), static_cast<GLint>(std::lround(pixels.origin.y)),
+    glScissor(static_cast<GLint>(std::lround(pixels.origin.x)),
+              static_cast<GLint>(std::lround(pixels.origin.y)),
               static_cast<GLsizei>(std::lround(pixels.size.width)),
               static_cast<GLsizei>(std::lround(pixels.size.height)));
 }
@@ -156,11 +162,15 @@ void pop() {
         return;
     }
     const Rect& outer = g_scissors.back();
-    glScissor(static_cast<GLint>(std::lround(outer.origin.x)), static_cast<GLint>(std::lround(outer.origin.y)),
-              static_cast<GLsizei>(std::lround(outer.size.width)), static_cast<GLsizei>(std::lround(outer.size.height)));
+    glScissor(static_cast<GLint>(std::lround(outer.origin.x)),
+              static_cast<GLint>(std::lround(outer.origin.y)),
+              static_cast<GLsizei>(std::lround(outer.size.width)),
+              static_cast<GLsizei>(std::lround(outer.size.height)));
 }
 
-bool active() { return !g_scissors.empty(); }
+bool active() {
+    return !g_scissors.empty();
+}
 
 }  // namespace scissor
 

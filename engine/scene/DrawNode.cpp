@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace {
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f));
+}
 }  // namespace
 
 void DrawNode::drawPolygon(const Point* vertices, size_t count, const Color4F& fill) {
@@ -22,7 +24,8 @@ void DrawNode::drawPolygon(const Point* vertices, size_t count, const Color4F& f
 }
 
 void DrawNode::drawRect(const Point& origin, const Point& destination, const Color4F& fill) {
-    const Point corners[4] = {origin, Point(destination.x, origin.y), destination, Point(origin.x, destination.y)};
+    const Point corners[4] = {origin, Point(destination.x, origin.y), destination,
+                              Point(origin.x, destination.y)};
     drawPolygon(corners, 4, fill);
 }
 

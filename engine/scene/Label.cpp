@@ -169,9 +169,10 @@ void QuadLabel::addQuad(const Rect& pixels, const Rect& points) {
 
 void QuadLabel::draw() {
     if (!texture_ || quads_.empty() || !hasContext()) return;
-    drawTexturedQuads(ShaderCache::getInstance().programForKey(ShaderCache::kPositionTextureColor), texture_.get(),
-                      texture_->hasPremultipliedAlpha() ? kBlendPremultiplied : kBlendStraightAlpha, quads_.data(),
-                      quads_.size());
+    drawTexturedQuads(ShaderCache::getInstance().programForKey(ShaderCache::kPositionTextureColor),
+                      texture_.get(),
+                      texture_->hasPremultipliedAlpha() ? kBlendPremultiplied : kBlendStraightAlpha,
+                      quads_.data(), quads_.size());
 }
 
 // --- bitmap font ---
@@ -186,7 +187,8 @@ bool LabelBMFont::initWithString(const std::string& text, const std::string& fnt
     if (!config_) return false;
     texture_ = TextureCache::getInstance().addImage(config_->pageFile);
     if (!texture_) {
-        logLine(LogLevel::Error, "bitmap font: \"" + fntFile + "\" has no page \"" + config_->pageFile + "\"");
+        logLine(LogLevel::Error,
+                "bitmap font: \"" + fntFile + "\" has no page \"" + config_->pageFile + "\"");
         return false;
     }
     setString(text);
@@ -223,7 +225,8 @@ void LabelBMFont::setString(const std::string& text) {
                 badGlyph = true;
             } else {
                 placed.push_back({Rect(float(g.x), float(g.y), float(g.width), float(g.height)),
-                                  float(pen + g.xOffset), float((lines - 1) * config_->lineHeight + g.yOffset)});
+                                  float(pen + g.xOffset),
+                                  float((lines - 1) * config_->lineHeight + g.yOffset)});
             }
         }
         pen += g.xAdvance;
@@ -279,8 +282,8 @@ void LabelAtlas::setString(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         int index = static_cast<unsigned char>(text[i]) - startChar_;
         if (index < 0 || columns <= 0 || index >= columns * rows) continue;
-        Rect pixels(static_cast<float>(index % columns) * cellW, static_cast<float>(index / columns) * cellH, cellW,
-                    cellH);
+        Rect pixels(static_cast<float>(index % columns) * cellW, static_cast<float>(index / columns) * cellH,
+                    cellW, cellH);
         addQuad(pixels, Rect(static_cast<float>(i) * cellWidth_, 0, cellWidth_, cellHeight_));
     }
     applyColor();

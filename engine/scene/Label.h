@@ -21,8 +21,8 @@ public:
                             const Size& dimensions, TextHAlignment hAlignment,
                             TextVAlignment vAlignment = TextVAlignment::Top);
     bool init() override;
-    bool initWithString(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
-                        TextHAlignment hAlignment, TextVAlignment vAlignment);
+    bool initWithString(const std::string& text, const std::string& fontName, float fontSize,
+                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
 
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
@@ -98,8 +98,8 @@ class LabelAtlas : public QuadLabel {
 public:
     static LabelAtlas* create(const std::string& text, const std::string& sheetFile, float cellWidth,
                               float cellHeight, char startChar);
-    bool initWithString(const std::string& text, const std::string& sheetFile, float cellWidth, float cellHeight,
-                        char startChar);
+    bool initWithString(const std::string& text, const std::string& sheetFile, float cellWidth,
+                        float cellHeight, char startChar);
     void setString(const std::string& text) override;
 
 private:

@@ -92,7 +92,9 @@ void Sprite::setTexture(Texture2D* texture) {
     if (texture && !hasRect_) setTextureRect(Rect(Point(), texture->getContentSize()));
 }
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     rect_ = rect;
@@ -214,7 +216,9 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, unsigned
     return make<SpriteBatchNode>([&](SpriteBatchNode* b) { return b->initWithTexture(texture, capacity); });
 }
 
-bool SpriteBatchNode::init() { return Node::init(); }
+bool SpriteBatchNode::init() {
+    return Node::init();
+}
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, unsigned capacity) {
     if (!texture || !init()) return false;
@@ -239,7 +243,8 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
 }
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
-    if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && sprite->getParent() == this) sprite->setBatchNode(nullptr);
+    if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && sprite->getParent() == this)
+        sprite->setBatchNode(nullptr);
     Node::removeChild(child, cleanup);
 }
 
@@ -254,7 +259,8 @@ void SpriteBatchNode::collect(Node* node, const AffineTransform& toBatch) {
     const auto& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getZOrder() < 0; ++i)
-        if (children[i]->isVisible()) collect(children[i], children[i]->nodeToParentTransform().concat(toBatch));
+        if (children[i]->isVisible())
+            collect(children[i], children[i]->nodeToParentTransform().concat(toBatch));
     if (node != this) {
         if (auto* sprite = dynamic_cast<Sprite*>(node)) {
             QuadV2F_C4B_T2F q = sprite->getQuad();
@@ -267,7 +273,8 @@ void SpriteBatchNode::collect(Node* node, const AffineTransform& toBatch) {
         }
     }
     for (; i < children.size(); ++i)
-        if (children[i]->isVisible()) collect(children[i], children[i]->nodeToParentTransform().concat(toBatch));
+        if (children[i]->isVisible())
+            collect(children[i], children[i]->nodeToParentTransform().concat(toBatch));
 }
 
 void SpriteBatchNode::visit() {
@@ -278,8 +285,9 @@ void SpriteBatchNode::visit() {
     if (hasContext() && texture_) {
         quads_.clear();
         collect(this, AffineTransform::identity());
-        ShaderProgram* program = program_ ? program_.get()
-                                          : ShaderCache::getInstance().programForKey(ShaderCache::kPositionTextureColor);
+        ShaderProgram* program =
+            program_ ? program_.get()
+                     : ShaderCache::getInstance().programForKey(ShaderCache::kPositionTextureColor);
         drawTexturedQuads(program, texture_.get(), blend_, quads_.data(), quads_.size());
     }
     MatrixStack::modelView().pop();

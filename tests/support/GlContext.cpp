@@ -7,7 +7,8 @@ namespace testing_support {
 
 Rgba PixelGrid::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Rgba{-1, -1, -1, -1};
-    const uint8_t* p = &bytes[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &bytes[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return Rgba{p[0], p[1], p[2], p[3]};
 }
 

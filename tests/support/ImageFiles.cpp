@@ -24,8 +24,9 @@ void appendBytes(png_structp png, png_bytep data, png_size_t count) {
 void noFlush(png_structp) {}
 }  // namespace
 
-std::vector<uint8_t> makePngRaw(int width, int height, int colorType, int bitDepth, const std::vector<uint16_t>& samples,
-                                const std::vector<uint8_t>& palette, const std::vector<uint8_t>& paletteAlpha) {
+std::vector<uint8_t> makePngRaw(int width, int height, int colorType, int bitDepth,
+                                const std::vector<uint16_t>& samples, const std::vector<uint8_t>& palette,
+                                const std::vector<uint8_t>& paletteAlpha) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -34,10 +35,11 @@ std::vector<uint8_t> makePngRaw(int width, int height, int colorType, int bitDep
         throw std::runtime_error("libpng refused the test image");
     }
     png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
+                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colours;
-    for (size_t i = 0; i + 2 < palette.size(); i += 3) colours.push_back({palette[i], palette[i + 1], palette[i + 2]});
+    for (size_t i = 0; i + 2 < palette.size(); i += 3)
+        colours.push_back({palette[i], palette[i + 1], palette[i + 2]});
     if (!colours.empty()) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     if (!paletteAlpha.empty())
         png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);

@@ -55,15 +55,47 @@ struct ExpandCase {
 
 TEST(Image, ExpandsPaletteGreyAndSixteenBitToEightBit) {
     const ExpandCase cases[] = {
-        {"palette", PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}, {}, false, {40, 50, 60, 10, 20, 30}},
-        {"palette with tRNS", PNG_COLOR_TYPE_PALETTE, 4, {0, 1}, {1, 2, 3, 4, 5, 6}, {77}, true,
+        {"palette",
+         PNG_COLOR_TYPE_PALETTE,
+         8,
+         {1, 0},
+         {10, 20, 30, 40, 50, 60},
+         {},
+         false,
+         {40, 50, 60, 10, 20, 30}},
+        {"palette with tRNS",
+         PNG_COLOR_TYPE_PALETTE,
+         4,
+         {0, 1},
+         {1, 2, 3, 4, 5, 6},
+         {77},
+         true,
          {1, 2, 3, 77, 4, 5, 6, 255}},
         {"grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, {1, 0}, {}, {}, false, {255, 255, 255, 0, 0, 0}},
         {"grey 8-bit", PNG_COLOR_TYPE_GRAY, 8, {7, 200}, {}, {}, false, {7, 7, 7, 200, 200, 200}},
-        {"grey alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 100, 50, 255}, {}, {}, true, {9, 9, 9, 100, 50, 50, 50, 255}},
-        {"rgb 16-bit", PNG_COLOR_TYPE_RGB, 16, {0xFFFF, 0x8000, 0x0000, 0x1234, 0x5678, 0x9ABC}, {}, {}, false,
+        {"grey alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         {9, 100, 50, 255},
+         {},
+         {},
+         true,
+         {9, 9, 9, 100, 50, 50, 50, 255}},
+        {"rgb 16-bit",
+         PNG_COLOR_TYPE_RGB,
+         16,
+         {0xFFFF, 0x8000, 0x0000, 0x1234, 0x5678, 0x9ABC},
+         {},
+         {},
+         false,
          {255, 128, 0, 0x12, 0x56, 0x9A}},
-        {"rgba 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, {0xFF00, 0, 0, 0x8000, 0, 0xFF00, 0, 0xFFFF}, {}, {}, true,
+        {"rgba 16-bit",
+         PNG_COLOR_TYPE_RGB_ALPHA,
+         16,
+         {0xFF00, 0, 0, 0x8000, 0, 0xFF00, 0, 0xFFFF},
+         {},
+         {},
+         true,
          {255, 0, 0, 128, 0, 255, 0, 255}},
     };
     for (const auto& c : cases) {
@@ -107,9 +139,11 @@ TEST(Image, RejectsTruncatedCorruptAndUnsupportedData) {
     };
     std::vector<Named> inputs;
     for (size_t n = 0; n < png.size(); ++n)
-        inputs.push_back({"png prefix " + std::to_string(n), {png.begin(), png.begin() + n}, ImageFormat::Auto});
+        inputs.push_back(
+            {"png prefix " + std::to_string(n), {png.begin(), png.begin() + n}, ImageFormat::Auto});
     for (size_t n = 0; n < jpeg.size(); ++n)
-        inputs.push_back({"jpeg prefix " + std::to_string(n), {jpeg.begin(), jpeg.begin() + n}, ImageFormat::Auto});
+        inputs.push_back(
+            {"jpeg prefix " + std::to_string(n), {jpeg.begin(), jpeg.begin() + n}, ImageFormat::Auto});
     auto badCrc = png;
     badCrc[29] ^= 0xFF;  // IHDR's CRC
     inputs.push_back({"png with a bad CRC", badCrc, ImageFormat::Auto});
@@ -117,7 +151,8 @@ TEST(Image, RejectsTruncatedCorruptAndUnsupportedData) {
     // IHDR width 1 -> 100000 (and the CRC fixed) must be refused before any allocation.
     hugePng[16] = 0x00, hugePng[17] = 0x01, hugePng[18] = 0x86, hugePng[19] = 0xA0;
     uint32_t crc = static_cast<uint32_t>(crc32(0, hugePng.data() + 12, 17));
-    hugePng[29] = crc >> 24, hugePng[30] = (crc >> 16) & 0xFF, hugePng[31] = (crc >> 8) & 0xFF, hugePng[32] = crc & 0xFF;
+    hugePng[29] = crc >> 24, hugePng[30] = (crc >> 16) & 0xFF, hugePng[31] = (crc >> 8) & 0xFF,
+    hugePng[32] = crc & 0xFF;
     inputs.push_back({"png of 100000 pixels across", hugePng, ImageFormat::Auto});
     auto garbledJpeg = jpeg;
     for (size_t i = jpeg.size() / 2; i < jpeg.size() - 2; ++i) garbledJpeg[i] = 0xFF;

@@ -16,14 +16,16 @@ using namespace engine;
 namespace {
 
 std::string atlasPlist(const std::string& frames, const std::string& metadata) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+           "version=\"1.0\"><dict><key>frames</key><dict>" +
            frames + "</dict><key>metadata</key><dict>" + metadata + "</dict></dict></plist>";
 }
 
-std::string frame(const std::string& name, const std::string& rect, bool rotated, const std::string& offset = "{0,0}",
-                  const std::string& source = "") {
-    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string><key>offset</key><string>" +
-           offset + "</string><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") +
+std::string frame(const std::string& name, const std::string& rect, bool rotated,
+                  const std::string& offset = "{0,0}", const std::string& source = "") {
+    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
+           "</string><key>offset</key><string>" + offset + "</string><key>rotated</key>" +
+           (rotated ? "<true/>" : "<false/>") +
            (source.empty() ? "" : "<key>sourceSize</key><string>" + source + "</string>") + "</dict>";
 }
 
@@ -46,12 +48,13 @@ protected:
 };
 
 TEST_F(AtlasFiles, FramesInPixelsBecomePointsAndBadFramesAreSkipped) {
-    dir.write("atlas.plist",
-              atlasPlist(frame("a.png", "{{0,0},{4,2}}", false, "{1,-1}", "{6,4}") +
-                             frame("turned.png", "{{4,0},{2,4}}", true) +  // stored 4 x 2, turned
-                             frame("outside.png", "{{6,0},{4,4}}", false) + frame("nan.png", "{{0,0},{nan,2}}", false) +
-                             frame("short.png", "{{0,0},{2}}", false),
-                         "<key>format</key><integer>2</integer>"));
+    dir.write(
+        "atlas.plist",
+        atlasPlist(frame("a.png", "{{0,0},{4,2}}", false, "{1,-1}", "{6,4}") +
+                       frame("turned.png", "{{4,0},{2,4}}", true) +  // stored 4 x 2, turned
+                       frame("outside.png", "{{6,0},{4,4}}", false) +
+                       frame("nan.png", "{{0,0},{nan,2}}", false) + frame("short.png", "{{0,0},{2}}", false),
+                   "<key>format</key><integer>2</integer>"));
     testing_support::LogCapture log;
     SpriteFrameCache& cache = SpriteFrameCache::getInstance();
     ASSERT_TRUE(cache.addSpriteFramesWithFile(dir.file("atlas.plist")));
@@ -132,7 +135,8 @@ TEST_F(AtlasFiles, MalformedBitmapFontFilesAreRefused) {
     const std::pair<const char*, std::string> cases[] = {
         {"no common line", "page id=0 file=\"atlas.png\"\n"},
         {"no page line", "common lineHeight=18 base=14 pages=1\n"},
-        {"page outside the font's folder", "common lineHeight=18 pages=1\npage id=0 file=\"../../etc/x.png\"\n"},
+        {"page outside the font's folder",
+         "common lineHeight=18 pages=1\npage id=0 file=\"../../etc/x.png\"\n"},
         {"two pages", "common lineHeight=18 pages=2\npage id=0 file=\"a.png\"\n"},
         {"negative width", common + "char id=65 x=0 y=0 width=-4 height=4 xadvance=5\n"},
         {"huge coordinate", common + "char id=65 x=99999999999 y=0 width=4 height=4 xadvance=5\n"},

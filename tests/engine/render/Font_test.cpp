@@ -1,13 +1,13 @@
 #include "engine/render/Font.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <string>
-#include <unistd.h>
 
 #include "tests/support/EngineFixture.h"
 #include "tests/support/LogCapture.h"
@@ -63,8 +63,9 @@ TEST_F(FontLibraryTest, MeasurementPrinterForASecondProcess) {
 }
 
 TEST_F(FontLibraryTest, SameMeasurementInTwoProcesses) {
-    std::string command = "RILO_PRINT_MEASUREMENT=1 /proc/" + std::to_string(getpid()) +
-                          "/exe --gtest_filter=FontLibraryTest.MeasurementPrinterForASecondProcess 2>/dev/null";
+    std::string command =
+        "RILO_PRINT_MEASUREMENT=1 /proc/" + std::to_string(getpid()) +
+        "/exe --gtest_filter=FontLibraryTest.MeasurementPrinterForASecondProcess 2>/dev/null";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);
     char line[256];
@@ -112,13 +113,13 @@ TEST_F(FontLibraryTest, WrapsAtSpacesBetweenCjkAndInsideLongWords) {
         int lines;
     };
     const Case cases[] = {
-        {"alpha beta", 0, 1},                           // width 0: never wraps
-        {"alpha beta", width("alpha beta"), 1},         // fits exactly
-        {"alpha beta", width("alpha beta") - 1, 2},     // breaks at the space
+        {"alpha beta", 0, 1},                          // width 0: never wraps
+        {"alpha beta", width("alpha beta"), 1},        // fits exactly
+        {"alpha beta", width("alpha beta") - 1, 2},    // breaks at the space
         {"alpha beta gamma", width("alpha beta"), 2},  // the last space that fits
-        {"错误提示错误提示", width("错误提示"), 2},     // CJK breaks anywhere
-        {"aaaaaaaaaaaaaaaa", width("aaaa"), 4},         // a word wider than the box breaks inside
-        {"a\n\nb", 0, 3},                               // "\n" always breaks
+        {"错误提示错误提示", width("错误提示"), 2},    // CJK breaks anywhere
+        {"aaaaaaaaaaaaaaaa", width("aaaa"), 4},        // a word wider than the box breaks inside
+        {"a\n\nb", 0, 3},                              // "\n" always breaks
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.text << " in " << c.boxWidth);
@@ -147,12 +148,12 @@ TEST_F(FontLibraryTest, InvalidUtf8BecomesReplacementCharacters) {
         std::u32string chars;
     };
     const Case cases[] = {
-        {"a\xe9z", U"a\uFFFDz"},                  // lone Latin-1 byte
-        {"\xe9\x94", U"\uFFFD"},                  // truncated three-byte sequence
-        {"\xc0\xaf", U"\uFFFD"},                  // overlong
-        {"\xed\xa0\x80", U"\uFFFD"},              // surrogate
-        {"\xf4\x90\x80\x80", U"\uFFFD"},          // above U+10FFFF
-        {"\xe9\x94\x99\xe8\xaf\xaf", U"错误"},    // valid
+        {"a\xe9z", U"a\uFFFDz"},                // lone Latin-1 byte
+        {"\xe9\x94", U"\uFFFD"},                // truncated three-byte sequence
+        {"\xc0\xaf", U"\uFFFD"},                // overlong
+        {"\xed\xa0\x80", U"\uFFFD"},            // surrogate
+        {"\xf4\x90\x80\x80", U"\uFFFD"},        // above U+10FFFF
+        {"\xe9\x94\x99\xe8\xaf\xaf", U"错误"},  // valid
     };
     for (const auto& c : cases) {
         auto chars = FontLibrary::decodeUtf8(c.bytes);

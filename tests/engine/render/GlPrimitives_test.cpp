@@ -101,10 +101,12 @@ TEST_F(GlPrimitives, VertexColourTintsAndColouredTrianglesFill) {
     auto q = quad(0, 0, 1, 2, Color4B(166, 166, 166, 255));
     drawTexturedQuads(ShaderCache::getInstance().programForKey(ShaderCache::kPositionTextureColor), texture,
                       kBlendStraightAlpha, &q, 1);
-    V2F_C4B fan[4] = {{1, 0, {0, 0, 255, 255}}, {2, 0, {0, 0, 255, 255}}, {2, 2, {0, 0, 255, 255}},
+    V2F_C4B fan[4] = {{1, 0, {0, 0, 255, 255}},
+                      {2, 0, {0, 0, 255, 255}},
+                      {2, 2, {0, 0, 255, 255}},
                       {1, 2, {0, 0, 255, 255}}};
-    drawColoredVertices(ShaderCache::getInstance().programForKey(ShaderCache::kPositionColor), kBlendStraightAlpha,
-                        fan, 4, PrimitiveMode::TriangleFan);
+    drawColoredVertices(ShaderCache::getInstance().programForKey(ShaderCache::kPositionColor),
+                        kBlendStraightAlpha, fan, 4, PrimitiveMode::TriangleFan);
     auto frame = testing_support::readFramebuffer();
     EXPECT_EQ(frame.at(0, 1), (Rgba{166, 166, 166, 255}));
     EXPECT_EQ(frame.at(1, 1), (Rgba{0, 0, 255, 255}));
@@ -120,7 +122,8 @@ TEST_F(GlPrimitives, UpdateSubImageInsideChangesPixelsOutsideIsRefused) {
     struct Case {
         int x, y, w, h;
     };
-    for (Case c : {Case{2, 0, 1, 1}, Case{0, 1, 1, 2}, Case{-1, 0, 1, 1}, Case{0, 0, 0, 1}, Case{1, 1, 2, 1}}) {
+    for (Case c :
+         {Case{2, 0, 1, 1}, Case{0, 1, 1, 2}, Case{-1, 0, 1, 1}, Case{0, 0, 0, 1}, Case{1, 1, 2, 1}}) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
         EXPECT_FALSE(texture->updateSubImage(c.x, c.y, c.w, c.h, big.data(), big.size()));
     }
@@ -147,7 +150,8 @@ TEST_F(GlPrimitives, ShaderErrorsAreLoggedWithTheInfoLog) {
     log.clear();
     // Both stages compile, but their varyings disagree in type: the link fails.
     ShaderProgram* program = ShaderProgram::createWithSources(
-        "attribute vec4 a_position; varying vec2 v_x; void main() { v_x = a_position.xy; gl_Position = a_position; }",
+        "attribute vec4 a_position; varying vec2 v_x; void main() { v_x = a_position.xy; gl_Position = "
+        "a_position; }",
         "precision mediump float; varying vec3 v_x; void main() { gl_FragColor = vec4(v_x, 1.0); }");
     ASSERT_NE(program, nullptr);
     EXPECT_FALSE(program->link());

@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ASSERT_TRUE(testing_support::ensureGlContext(4, 4));
-        dir.write("a.png", bytes(testing_support::makePngRgba(64, 32, std::vector<uint8_t>(64 * 32 * 4, 200))));
+        dir.write("a.png",
+                  bytes(testing_support::makePngRgba(64, 32, std::vector<uint8_t>(64 * 32 * 4, 200))));
         dir.write("b.png", bytes(testing_support::makePngRgba(1, 1, {1, 2, 3, 4})));
     }
     void TearDown() override {
@@ -143,7 +144,8 @@ TEST_F(TextureCacheTest, AsyncRequestsCompleteOnceEachOnTheMainThread) {
 
 TEST_F(TextureCacheTest, ShutdownDropsPendingCompletions) {
     auto* target = new LoadTarget();
-    TextureCache::getInstance().addImageAsync(dir.file("a.png"), target, callfuncO_selector(LoadTarget::loaded));
+    TextureCache::getInstance().addImageAsync(dir.file("a.png"), target,
+                                              callfuncO_selector(LoadTarget::loaded));
     TextureCache::destroyInstance();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     MainThreadQueue::shared().drain();
