@@ -44,11 +44,6 @@ CodecBuffer::~CodecBuffer() {
 
 // ---- reading ----
 
-int CodecInputBuffer::remaining() const {
-    if (position < 0 || position >= capacity) return 0;
-    return capacity - position;
-}
-
 std::int8_t CodecInputBuffer::readByte(int pos) {
     seek(pos);
     if (remaining() < 1) throw IOException();
@@ -76,14 +71,17 @@ void CodecInputBuffer::readBytes(char* out, int n, bool raw, int pos) {
 int CodecInputBuffer::readint(int pos) {
     // Unsigned 32-bit arithmetic: groups at shift 32 or more contribute nothing, bits past bit 31
     // are lost and negation wraps, which is what a peer's 32-bit reader does.
+    seek(pos);
     std::uint32_t sum = 0;
     unsigned shift = 0;
     for (;;) {
-        std::int8_t byte = readByte(pos);
-        pos = -1;
+        if (remaining() < 1) throw IOException();
+        auto byte = static_cast<std::int8_t>(READ_MAP[static_cast<unsigned char>(data[position++])]);
         if (byte < 0) {
-            if (shift < 32) sum += static_cast<std::uint32_t>(byte & 0x7F) << shift;
-            if (shift < 32) shift += 7;
+            if (shift < 32) {
+                sum += static_cast<std::uint32_t>(byte & 0x7F) << shift;
+                shift += 7;
+            }
             continue;
         }
         if (shift < 32) sum += static_cast<std::uint32_t>(byte & 0x3F) << shift;

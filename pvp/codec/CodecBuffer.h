@@ -54,7 +54,7 @@ protected:
         if (pos >= 0) position = pos;
     }
     // Bytes left from `position` (0 when it stands outside the data).
-    int remaining() const;
+    int remaining() const { return position < 0 || position >= capacity ? 0 : capacity - position; }
 };
 
 // Appends the codec's primitives, growing in SIZE steps.

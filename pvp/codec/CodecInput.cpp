@@ -164,35 +164,6 @@ void CodecInput::readBody(X& target, const Block& block) {
     position = block.end;
 }
 
-template <class X>
-std::shared_ptr<X> CodecInput::readObject(std::shared_ptr<X> target, int pos) {
-    Nesting nesting(*this);
-    if (target) {
-        readBody(*target, readHeader(pos));
-        return target;
-    }
-    seek(pos);
-    int at = position;
-    int marker = nextInt(-1);
-    if (marker == -1) return nullptr;
-    if (marker == -2)
-        return followReference<std::shared_ptr<X>>(
-            [this](int offset) { return readObject<X>(nullptr, offset); });
-    // Any other marker is taken as the type id without checking it.
-    Block block = readHeader(-1);
-    auto found = store.find(at);
-    if (found != store.end()) {
-        if (const auto* recorded = any_cast<std::shared_ptr<X>>(&found->second)) {
-            position = block.end;
-            return *recorded;
-        }
-    }
-    auto obj = std::make_shared<X>();
-    store.emplace(at, obj);
-    readBody(*obj, block);
-    return obj;
-}
-
 template <class... X>
 std::shared_ptr<model::GameObject> CodecInput::readAsMessage(int typeId, model::TypeList<X...>) {
     std::shared_ptr<model::GameObject> made;
@@ -208,9 +179,25 @@ std::shared_ptr<model::GameObject> CodecInput::readAsMessage(int typeId, model::
     return made;
 }
 
-std::shared_ptr<model::GameObject> CodecInput::readGameObject(std::shared_ptr<model::GameObject> target,
-                                                              int pos) {
-    using Result = std::shared_ptr<model::GameObject>;
+template <class X>
+std::shared_ptr<X> CodecInput::readRecordedBlock(int at) {
+    Block block = readHeader(-1);
+    auto found = store.find(at);
+    if (found != store.end()) {
+        // Read here before (through a back-reference): the same object again.
+        if (const auto* recorded = any_cast<std::shared_ptr<X>>(&found->second)) {
+            position = block.end;
+            return *recorded;
+        }
+    }
+    auto obj = std::make_shared<X>();
+    store.emplace(at, obj);
+    readBody(*obj, block);
+    return obj;
+}
+
+template <class X>
+std::shared_ptr<X> CodecInput::readObject(std::shared_ptr<X> target, int pos) {
     Nesting nesting(*this);
     if (target) {
         readBody(*target, readHeader(pos));
@@ -218,25 +205,23 @@ std::shared_ptr<model::GameObject> CodecInput::readGameObject(std::shared_ptr<mo
     }
     seek(pos);
     int at = position;
-    int typeId = nextInt(-1);
-    if (typeId == -1) return nullptr;
-    if (typeId == -2)
-        return followReference<Result>([this](int offset) { return readGameObject(nullptr, offset); });
-    // Objects of the message classes are not recorded: a reference to one reads it again.
-    if (Result made = readAsMessage(typeId, model::MessageClasses{})) return made;
-    // 0 and unknown ids alike: a plain GameObject.
-    Block block = readHeader(-1);
-    auto found = store.find(at);
-    if (found != store.end()) {
-        if (const auto* recorded = any_cast<Result>(&found->second)) {
-            position = block.end;
-            return *recorded;
-        }
+    int marker = nextInt(-1);
+    if (marker == -1) return nullptr;
+    if (marker == -2)
+        return followReference<std::shared_ptr<X>>(
+            [this](int offset) { return readObject<X>(nullptr, offset); });
+    if constexpr (std::is_same<X, model::GameObject>::value) {
+        // The dispatch: objects of the message classes are not recorded, so a reference to one
+        // reads it again; 0 and unknown ids alike read a plain GameObject.
+        if (auto made = readAsMessage(marker, model::MessageClasses{})) return made;
     }
-    auto obj = std::make_shared<model::GameObject>();
-    store.emplace(at, obj);
-    readBody(*obj, block);
-    return obj;
+    // A typed reader takes any other marker as the type id without checking it.
+    return readRecordedBlock<X>(at);
+}
+
+std::shared_ptr<model::GameObject> CodecInput::readGameObject(std::shared_ptr<model::GameObject> target,
+                                                              int pos) {
+    return readObject(std::move(target), pos);
 }
 
 #define CODEC_DEFINE_OBJECT_READER(X)                                                          \

@@ -85,6 +85,10 @@ private:
     void readField(X& target, const model::Field<C, T>& field, const std::map<int, int>& table, int base);
     template <class X>
     std::shared_ptr<X> readObject(std::shared_ptr<X> target, int pos);
+    // The block of an object value whose marker began at `at`: the object recorded there, or a
+    // new X, recorded before its fields are read.
+    template <class X>
+    std::shared_ptr<X> readRecordedBlock(int at);
     template <class... X>
     std::shared_ptr<model::GameObject> readAsMessage(int typeId, model::TypeList<X...>);
     template <class T, class ReadAt>
