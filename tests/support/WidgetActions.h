@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Node;
+class MenuItem;
+}  // namespace engine
+
+namespace testing_support {
+
+class TouchInjector;
+
+// Presses the menu item tagged `tag` below `root` the way a handler sees it: only when the item and
+// its ancestors are visible and it is enabled; selected, unselected and activated, as a tap does.
+// False (and nothing called) when there is no such item or it cannot be pressed.
+bool fireMenuItem(engine::Node* root, int tag);
+
+// Taps the centre of the item tagged `tag` through the touch dispatcher, so priorities, swallowing
+// and hit tests all take part. False when there is no such item.
+bool tapMenuItem(engine::Node* root, int tag, TouchInjector& touches);
+
+// The world position of a node's centre (what a finger would aim at).
+engine::Point worldCentre(const engine::Node* node);
+
+}  // namespace testing_support
