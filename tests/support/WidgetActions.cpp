@@ -2,6 +2,7 @@
 
 #include "engine/base/Object.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/TouchInjector.h"
@@ -50,6 +51,11 @@ void scrollViewBy(engine::ScrollView* view, const engine::Point& distance, Touch
     const engine::Size& size = view->getViewSize();
     engine::Point from = view->convertToWorldSpace(engine::Point(size.width / 2.0f, size.height / 2.0f));
     touches.drag(from, from + distance, moves);
+}
+
+bool commitEditBoxText(engine::EditBox* box, const std::string& text, TouchInjector& touches) {
+    touches.tap(worldCentre(box));
+    return box->commitText(text);
 }
 
 }  // namespace testing_support
