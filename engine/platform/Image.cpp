@@ -330,11 +330,13 @@ bool Image::initWithImageFile(const std::string& path, ImageFormat format) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes)) {
         logLine(LogLevel::Error, "image: cannot read \"" + path + "\"");
+        FileUtils::getInstance().noteUnloadableFile(path, "cannot read the file");
         return false;
     }
     std::string error;
     if (!decodeImage(bytes.data(), bytes.size(), format, pixels_, error)) {
         logLine(LogLevel::Error, "image: cannot decode \"" + path + "\": " + error);
+        FileUtils::getInstance().noteUnloadableFile(path, error);
         return false;
     }
     return true;
