@@ -11,11 +11,8 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/GlContext.h"
-#include "tests/support/ImageFiles.h"
+#include "tests/support/RenderFixture.h"
 #include "tests/support/SceneQuery.h"
-#include "tests/support/TempDir.h"
 
 using namespace engine;
 using testing_support::Rgba;
@@ -25,23 +22,11 @@ namespace {
 const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255},
     kClear{0, 0, 0, 0};
 
-class SceneFrame : public testing_support::EngineFixture {
+class SceneFrame : public testing_support::RenderFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(testing_support::ensureGlContext(48, 48));
+        RenderFixture::SetUp();
         director()->setContentScaleFactor(1);
-    }
-    void TearDown() override {
-        SpriteFrameCache::destroyInstance();
-        TextureCache::destroyInstance();
-        BMFontConfiguration::purgeCache();
-        EngineFixture::TearDown();
-    }
-    std::string writePng(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) {
-        auto png = testing_support::makePngRgba(w, h, rgba);
-        dir.write(name, std::string(png.begin(), png.end()));
-        return dir.file(name);
     }
     // Frame and design of the same small size, so design points are frame pixels.
     void useFrame(int width, int height) {
@@ -49,12 +34,11 @@ protected:
         director()->getOpenGLView()->setFrameSize(float(width), float(height));
         director()->getOpenGLView()->setDesignResolutionSize(float(width), float(height));
     }
-
-    testing_support::TempDir dir;
 };
 
 TEST_F(SceneFrame, StepClearsTheBarsAndDrawsTheDesignAreaIntoTheLetterBox) {
     // A 16 x 24 design on a 48 x 48 frame: scale 2, a 32 x 48 viewport with 8-pixel bars.
+    ASSERT_TRUE(testing_support::ensureGlContext(48, 48));
     director()->getOpenGLView()->setFrameSize(48, 48);
     director()->getOpenGLView()->setDesignResolutionSize(16, 24);
     ASSERT_EQ(director()->getOpenGLView()->getViewPortRect(), Rect(8, 0, 32, 48));
@@ -157,21 +141,12 @@ TEST_F(SceneFrame, BitmapFontLabelPlacesGlyphsByOffsetAdvanceAndKerning) {
     // Pen: A at 0, B at 3 - 1 = 2, ending at 4; one line of 3.
     EXPECT_EQ(label->getContentSize(), Size(4, 3));
     label->setPosition(2, 1.5f);
-    RenderTexture* target = RenderTexture::create(4, 3);
-    ASSERT_NE(target, nullptr);
-    target->beginWithClear(0, 0, 0, 0);
-    label->visit();
-    target->end();
-    Image* image = target->newImage();
+    auto grid = render(label, 4, 3);
     const Rgba want[3][4] = {{kRed, kRed, kClear, kClear},  // B sits one row lower (its y offset)
                              {kRed, kRed, kGreen, kGreen},
                              {kClear, kClear, kGreen, kGreen}};
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) {
-            uint8_t px[4];
-            image->pixelAt(x, y, px);
-            EXPECT_EQ((Rgba{px[0], px[1], px[2], px[3]}), want[y][x]) << x << "," << y;
-        }
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(grid.at(x, y), want[y][x]) << x << "," << y;
 
     label->setString("B\nA?");  // '?' is not in the font: skipped
     EXPECT_EQ(label->quadCount(), 2u);
