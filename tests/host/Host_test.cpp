@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/Object.h"
 #include "engine/platform/Image.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TempDir.h"
@@ -41,8 +42,11 @@ Rgba pixel(const engine::Image* image, int x, int y) {
 
 const Rgba kBackground{24, 28, 48, 255};
 
+// Decoded screenshots are autoreleased: the pool is drained when each test ends.
 class HostProgram : public ::testing::Test {
 protected:
+    void SetUp() override { engine::markMainThread(); }
+    void TearDown() override { engine::AutoreleasePool::getInstance().drain(); }
     testing_support::TempDir dir;
 };
 
