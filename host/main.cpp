@@ -1,8 +1,120 @@
+// The desktop host: plays the part of the phone's host application. It copies the package into a
+// writable directory, launches the application, steps the frame loop on a virtual clock and prints
+// what the frames left behind.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/core/ActionManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/TouchDispatcher.h"
+#include "engine/platform/FileUtils.h"
+#include "host/HostApplication.h"
+#include "host/HostOptions.h"
 
-int main() {
-    engine::log("rilo-host: engine core not wired yet");
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh writable directory holding a copy of the package, so a run never changes the repository.
+bool prepareDataDirectory(const rilo_host::HostOptions& options, std::string& dataDir) {
+    std::error_code error;
+    if (options.dataDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "rilo-data-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "rilo-host: cannot create a data directory\n");
+            return false;
+        }
+        dataDir = pattern;
+    } else {
+        dataDir = options.dataDir;
+        fs::create_directories(dataDir, error);
+    }
+    if (!fs::is_directory(options.packageDir)) {
+        std::fprintf(stderr, "rilo-host: package directory %s not found\n", options.packageDir.c_str());
+        return false;
+    }
+    fs::copy(options.packageDir, dataDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             error);
+    if (error) {
+        std::fprintf(stderr, "rilo-host: cannot copy the package: %s\n", error.message().c_str());
+        return false;
+    }
+    if (dataDir.back() != '/') dataDir += '/';
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    rilo_host::HostOptions options;
+    std::string error;
+    if (!rilo_host::parseHostOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "rilo-host: %s\n%s", error.c_str(), rilo_host::hostUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(rilo_host::hostUsage(), stdout);
+        return 0;
+    }
+
+    std::string dataDir;
+    if (!prepareDataDirectory(options, dataDir)) return 1;
+    std::printf("data directory: %s\n", dataDir.c_str());
+
+    // Wall time starts from the real clock; from then on only the frames move it.
+    auto clock = std::make_shared<engine::VirtualClock>(engine::SystemClock().wallSeconds());
+    engine::Clock::install(clock);
+    engine::markMainThread();
+
+    std::string packageDir = options.packageDir;
+    if (packageDir.back() != '/') packageDir += '/';
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setPackagePath(packageDir);
+    files.setWritablePath(dataDir);
+    files.setSearchPaths({dataDir});
+
+    engine::Director* director = engine::Director::getInstance();
+    director->getOpenGLView()->setFrameSize(options.frameWidth, options.frameHeight);
+
+    rilo_host::HostApplication application;
+    if (!application.launch()) {
+        std::fprintf(stderr, "rilo-host: launch failed\n");
+        return 1;
+    }
+
+    long frames = 0;
+    for (long i = 0; i < options.frames; ++i) {
+        clock->advance(options.dt);
+        if (!director->step(options.dt)) break;
+        ++frames;
+    }
+
+    engine::GLView* view = director->getOpenGLView();
+    engine::Size design = view->getDesignResolutionSize();
+    engine::Rect viewport = view->getViewPortRect();
+    engine::TouchDispatcher* touches = director->getTouchDispatcher();
+    std::printf("frames: %ld\n", frames);
+    std::printf("simulated seconds: %.3f\n", director->getTotalTime());
+    std::printf("design size: %g x %g\n", design.width, design.height);
+    std::printf("viewport: (%g, %g, %g, %g)\n", viewport.origin.x, viewport.origin.y, viewport.size.width,
+                viewport.size.height);
+    std::printf("nodes: %zu\n", director->runningNodeCount());
+    std::printf("scheduled selectors: %zu\n", director->getScheduler()->scheduledSelectorCount());
+    std::printf("running actions: %zu\n", static_cast<std::size_t>(director->getActionManager()->totalRunningActions()));
+    std::printf("touch dispatch: %s, %zu delegates\n", touches->isDispatchEvents() ? "on" : "off",
+                touches->delegateCount());
+    if (!touches->isDispatchEvents()) std::printf("warning: touch dispatch is still off\n");
+    std::printf("log lines: debug %ld, info %ld, warning %ld, error %ld\n",
+                engine::logLineCount(engine::LogLevel::Debug), engine::logLineCount(engine::LogLevel::Info),
+                engine::logLineCount(engine::LogLevel::Warning), engine::logLineCount(engine::LogLevel::Error));
     return 0;
 }

@@ -1,0 +1,82 @@
+#include "host/HostOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace rilo_host {
+
+namespace {
+
+bool parsePositive(const char* text, double& out) {
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value > 0)) return false;
+    out = value;
+    return true;
+}
+
+// "1/60" or a plain number of seconds.
+bool parseSeconds(const char* text, double& out) {
+    const char* slash = std::strchr(text, '/');
+    if (!slash) return parsePositive(text, out);
+    std::string numerator(text, slash);
+    double top = 0, bottom = 0;
+    if (!parsePositive(numerator.c_str(), top) || !parsePositive(slash + 1, bottom)) return false;
+    out = top / bottom;
+    return true;
+}
+
+}  // namespace
+
+const char* hostUsage() {
+    return "usage: rilo-host [--package DIR] [--data DIR] [--frame-size WxH] [--frames N] [--dt SECONDS]\n";
+}
+
+bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = "missing value for " + arg;
+            return false;
+        }
+        const char* value = argv[++i];
+        if (arg == "--package") {
+            options.packageDir = value;
+        } else if (arg == "--data") {
+            options.dataDir = value;
+        } else if (arg == "--frame-size") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
+                error = "bad --frame-size, expected WxH";
+                return false;
+            }
+            options.frameWidth = static_cast<float>(w);
+            options.frameHeight = static_cast<float>(h);
+        } else if (arg == "--frames") {
+            char* end = nullptr;
+            long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || n < 0) {
+                error = "bad --frames";
+                return false;
+            }
+            options.frames = n;
+        } else if (arg == "--dt") {
+            if (!parseSeconds(value, options.dt)) {
+                error = "bad --dt";
+                return false;
+            }
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace rilo_host

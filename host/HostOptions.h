@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace rilo_host {
+
+struct HostOptions {
+    std::string packageDir = RILO_DEFAULT_PACKAGE_DIR;
+    std::string dataDir;  // empty: a fresh temporary directory
+    float frameWidth = 640;
+    float frameHeight = 960;
+    long frames = 600;
+    double dt = 1.0 / 60.0;
+    bool help = false;
+};
+
+// False with a reason for an unknown option or a value that does not parse.
+bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
+const char* hostUsage();
+
+}  // namespace rilo_host

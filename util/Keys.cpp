@@ -1,0 +1,154 @@
+#include "util/Keys.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "engine/base/Log.h"
+#include "engine/platform/UserDefault.h"
+
+namespace keys {
+
+const char* const kSaveFileKeySetting = "RILO_SAVE_FILE_KEY";
+const char* const kConfigKeySetting = "RILO_CONFIG_KEY";
+const char* const kBteaKeySetting = "RILO_BTEA_KEY";
+
+namespace {
+
+// Fixed once: the sample package and every existing save are enciphered under these.
+constexpr xxtea::Key kSaveFileKey{0x6C69B352u, 0x9E1F4A07u, 0x33D8C2E5u, 0x5A0B76F1u};
+constexpr xxtea::Key kConfigKey{0xC04F1E8Au, 0x27B6D953u, 0x8E5A0C3Fu, 0x46F1B29Du};
+constexpr const char* kBteaKeyText = "rilo-zur-state-1";
+
+struct Overrides {
+    std::mutex mutex;
+    // Installed by tests and tools; these win over the settings.
+    std::optional<xxtea::Key> saveFile;
+    std::optional<xxtea::Key> config;
+    std::optional<std::string> bteaText;
+    // Read from the settings store.
+    std::optional<xxtea::Key> saveFileSetting;
+    std::optional<xxtea::Key> configSetting;
+    std::optional<std::string> bteaTextSetting;
+};
+
+Overrides& overrides() {
+    static Overrides instance;
+    return instance;
+}
+
+std::optional<xxtea::Key> keySetting(const char* name) {
+    const std::string text = engine::UserDefault::getInstance().getStringForKey(name);
+    if (text.empty()) return std::nullopt;
+    auto key = parseKey(text);
+    // The value itself is never written out.
+    if (!key)
+        engine::log(engine::LogLevel::Warning, "setting %s is not a 128-bit key; using the built-in one",
+                    name);
+    return key;
+}
+
+template <typename T>
+T pick(const std::optional<T>& installed, const std::optional<T>& setting, const T& fallback) {
+    if (installed) return *installed;
+    if (setting) return *setting;
+    return fallback;
+}
+
+}  // namespace
+
+void loadSettings() {
+    const auto saveFile = keySetting(kSaveFileKeySetting);
+    const auto config = keySetting(kConfigKeySetting);
+    const std::string btea = engine::UserDefault::getInstance().getStringForKey(kBteaKeySetting);
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.saveFileSetting = saveFile;
+    o.configSetting = config;
+    o.bteaTextSetting = btea.empty() ? std::nullopt : std::optional<std::string>(btea);
+}
+
+xxtea::Key defaultSaveFileKey() {
+    return kSaveFileKey;
+}
+xxtea::Key defaultConfigKey() {
+    return kConfigKey;
+}
+std::string defaultBteaKeyText() {
+    return kBteaKeyText;
+}
+
+std::optional<xxtea::Key> parseKey(const std::string& hex) {
+    if (hex.size() != 32) return std::nullopt;
+    xxtea::Key key{};
+    for (std::size_t word = 0; word < 4; ++word) {
+        uint32_t value = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const char c = hex[word * 8 + i];
+            uint32_t digit;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<uint32_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                digit = static_cast<uint32_t>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                digit = static_cast<uint32_t>(c - 'A' + 10);
+            } else {
+                return std::nullopt;
+            }
+            value = value << 4 | digit;
+        }
+        key[word] = value;
+    }
+    return key;
+}
+
+std::string formatKey(const xxtea::Key& key) {
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", key[0], key[1], key[2], key[3]);
+    return text;
+}
+
+xxtea::Key saveFileKey() {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return pick(o.saveFile, o.saveFileSetting, kSaveFileKey);
+}
+
+xxtea::Key configKey() {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return pick(o.config, o.configSetting, kConfigKey);
+}
+
+std::string bteaKeyText() {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return pick(o.bteaText, o.bteaTextSetting, std::string(kBteaKeyText));
+}
+
+void installSaveFileKey(const xxtea::Key& key) {
+    std::lock_guard<std::mutex> lock(overrides().mutex);
+    overrides().saveFile = key;
+}
+
+void installConfigKey(const xxtea::Key& key) {
+    std::lock_guard<std::mutex> lock(overrides().mutex);
+    overrides().config = key;
+}
+
+void installBteaKeyText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(overrides().mutex);
+    overrides().bteaText = text;
+}
+
+void reset() {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.saveFile.reset();
+    o.config.reset();
+    o.bteaText.reset();
+    o.saveFileSetting.reset();
+    o.configSetting.reset();
+    o.bteaTextSetting.reset();
+}
+
+}  // namespace keys

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "util/Xxtea.h"
+
+// The one home of the keys built into the game. Each has a built-in default that every save file and
+// the sample configuration packet depend on; a setting of the same name overrides it (128-bit keys as
+// 32 hexadecimal digits, most significant digit of word 0 first). Keys are never logged or shown.
+namespace keys {
+
+// Setting names of the overrides.
+extern const char* const kSaveFileKeySetting;
+extern const char* const kConfigKeySetting;
+extern const char* const kBteaKeySetting;
+
+// Save file, remote-call bodies and socket frames.
+xxtea::Key saveFileKey();
+// Only the configuration packet.
+xxtea::Key configKey();
+// Key text of the `btea` blocks.
+std::string bteaKeyText();
+
+// The built-in defaults, for the sample-packet generator and for tests that check them.
+xxtea::Key defaultSaveFileKey();
+xxtea::Key defaultConfigKey();
+std::string defaultBteaKeyText();
+
+// Reads a 128-bit key written as 32 hexadecimal digits; nothing when the text is not one.
+std::optional<xxtea::Key> parseKey(const std::string& hex);
+std::string formatKey(const xxtea::Key& key);
+
+// Reads the overrides from the settings store (main thread, once the writable directory is known:
+// launch calls it). Until then, and for settings that are absent or malformed, the defaults hold.
+// Keys may be used from any thread afterwards.
+void loadSettings();
+
+// Process-wide overrides above the settings, for tests and tools; reset() drops them and the
+// settings read by loadSettings.
+void installSaveFileKey(const xxtea::Key& key);
+void installConfigKey(const xxtea::Key& key);
+void installBteaKeyText(const std::string& text);
+void reset();
+
+}  // namespace keys
