@@ -1,6 +1,7 @@
 #include "net/amf/OrnAMFCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -55,16 +56,28 @@ struct OrnAMFCodec::Decode {
     }
 };
 
+namespace {
+// Generations are unique across codecs, so a node written by one codec is never taken for a string
+// of another codec's table.
+uint64_t newWriterGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+}  // namespace
+
+OrnAMFCodec::OrnAMFCodec() : writerGeneration_(newWriterGeneration()) {}
+
 OrnAMFCodec::~OrnAMFCodec() = default;
 
 void OrnAMFCodec::resetWriterTables() {
-    writtenStrings_.clear();
+    writerGeneration_ = newWriterGeneration();
     nextStringIndex_ = 0;
 }
 
 void OrnAMFCodec::resetReaderTables() {
     objects_.clear();
     strings_.clear();
+    stringBytes_.clear();
     traits_.clear();
 }
 
@@ -85,12 +98,12 @@ void OrnAMFCodec::inputStringObject(const OrnASObject* node) {
         appendByte(0x01);
         return;
     }
-    auto found = writtenStrings_.find(node);
-    if (found != writtenStrings_.end()) {
-        inputVarInt(found->second * 2);
+    if (node->writtenGeneration_ == writerGeneration_) {
+        inputVarInt(node->writtenIndex_ * 2);
         return;
     }
-    writtenStrings_.emplace(node, nextStringIndex_);
+    node->writtenGeneration_ = writerGeneration_;
+    node->writtenIndex_ = nextStringIndex_;
     writeInlineText(text);
 }
 
@@ -181,11 +194,11 @@ bool OrnAMFCodec::inputASObject(const OrnASObject* node) {
     const uint32_t start = length_;
     const uint32_t firstIndex = nextStringIndex_;
     if (writeValue(node, 1) && !writeFailed_) return true;
-    // Leave neither bytes nor table entries of the refused value behind.
+    // Leave no bytes of the refused value behind, and no reference to its texts: a new generation
+    // forgets them (and the earlier ones, which are then written inline again, as is always allowed).
     length_ = start;
+    writerGeneration_ = newWriterGeneration();
     nextStringIndex_ = firstIndex;
-    for (auto it = writtenStrings_.begin(); it != writtenStrings_.end();)
-        it = it->second >= firstIndex ? writtenStrings_.erase(it) : std::next(it);
     writeFailed_ = false;
     return false;
 }
@@ -262,8 +275,9 @@ void OrnAMFCodec::readText(Decode& decode, std::string& text) {
     if (!(header & 1)) {
         const uint32_t index = header >> 1;
         if (index >= strings_.size()) fail("string reference %u past a table of %zu", index, strings_.size());
-        decode.charge(strings_[index].size());
-        text = strings_[index];
+        const StringEntry& entry = strings_[index];
+        decode.charge(entry.length);
+        text.assign(stringBytes_, entry.offset, entry.length);
         return;
     }
     const uint32_t n = header >> 1;
@@ -271,7 +285,10 @@ void OrnAMFCodec::readText(Decode& decode, std::string& text) {
     decode.charge(n);
     text.assign(reinterpret_cast<const char*>(data_ + readPosition_), n);
     readPosition_ += n;
-    if (n) strings_.push_back(text);
+    if (n) {
+        strings_.push_back({stringBytes_.size(), n});
+        stringBytes_ += text;
+    }
 }
 
 void OrnAMFCodec::readU16Text(Decode& decode, std::string& text) {
@@ -363,52 +380,45 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
     return node;
 }
 
-const OrnASObject* OrnAMFCodec::readTraits(Decode& decode, uint32_t header) {
+const OrnAMFCodec::Traits& OrnAMFCodec::readTraits(Decode& decode, uint32_t header) {
     if ((header & 3) == 1) {
         const uint32_t index = header >> 2;
         if (index >= traits_.size()) fail("traits reference %u past a table of %zu", index, traits_.size());
-        return traits_[index].get();
+        return traits_[index];
     }
     if (header & 4) fail("externalizable objects are not supported");
     const uint32_t sealed = header >> 4;
     if (sealed > remaining()) fail("traits of %u members with %u bytes left", sealed, remaining());
-    decode.charge(kNodeCost);
-    OwnedNode record(new OrnASObject());
-    record->type_ = kTypeObject;
-    record->dynamic_ = (header & 8) != 0;
-    std::string text;
-    readText(decode, text);
-    record->setClassName(text.c_str());
-    record->createChildren(sealed);
-    for (uint32_t i = 0; i < sealed; ++i) {
-        readText(decode, text);
-        decode.charge(kNodeCost);
-        OwnedNode name(new OrnASObject());
-        name->setText(text.data(), text.size(), kTypeString);
-        record->children_->addObject(name.get());
-    }
-    traits_.emplace_back(record.get());
-    return record.get();
+    Traits traits;
+    traits.dynamic = (header & 8) != 0;
+    readText(decode, traits.className);
+    traits.sealed.resize(sealed);
+    for (std::string& name : traits.sealed) readText(decode, name);
+    traits_.push_back(std::move(traits));
+    return traits_.back();
 }
 
 OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) return readReference(decode, header >> 1, depth);
-    const OrnASObject* traits = readTraits(decode, header);
+    // Copied: reading the members may add traits and move the table.
+    const Traits traits = readTraits(decode, header);
     OwnedNode node(new OrnASObject());
     node->type_ = kTypeObject;
-    node->setClassName(traits->classNameString().c_str());
-    node->createChildren(static_cast<unsigned int>(traits->children_->count()) + 4);
+    node->hasClassName_ = true;
+    node->className_ = traits.className;
+    const std::size_t sealed = traits.sealed.size();
+    uint32_t expected = static_cast<uint32_t>(sealed) + (traits.dynamic ? dynamicMembersHint_ : 0);
+    node->createChildren(std::min(expected, remaining()));
     const std::size_t entry = objects_.size();
     objects_.push_back({node.get(), false});
-    for (engine::Object* item : *traits->children_) {
-        const std::string& name = static_cast<const OrnASObject*>(item)->valueBytes();
+    for (const std::string& name : traits.sealed) {
         OwnedNode child = readValue(decode, depth + 1);
         decode.charge(name.size());
         child->setMemberName(std::string(name));
         node->children_->addObject(child.get());
     }
-    if (traits->dynamic_) {
+    if (traits.dynamic) {
         std::string name;
         for (;;) {
             name.clear();
@@ -418,6 +428,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
             child->setMemberName(std::move(name));
             node->children_->addObject(child.get());
         }
+        dynamicMembersHint_ = static_cast<uint32_t>(node->children_->count() - sealed);
     }
     objects_[entry].complete = true;
     return node;
@@ -483,7 +494,10 @@ static uint64_t budgetFor(uint32_t inputBytes) {
 void OrnAMFCodec::rollBack(const Decode& decode) {
     readPosition_ = decode.start;
     objects_.resize(std::min(objects_.size(), decode.objects));
-    strings_.resize(std::min(strings_.size(), decode.strings));
+    if (strings_.size() > decode.strings) {
+        stringBytes_.resize(strings_[decode.strings].offset);
+        strings_.resize(decode.strings);
+    }
     traits_.resize(std::min(traits_.size(), decode.traits));
 }
 

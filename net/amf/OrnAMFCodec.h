@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Object.h"
@@ -28,7 +27,7 @@ public:
     static constexpr uint64_t kBudgetFloor = 64 * 1024;
     static constexpr uint64_t kBudgetCeiling = 512ull * 1024 * 1024;
 
-    OrnAMFCodec() = default;
+    OrnAMFCodec();
     ~OrnAMFCodec() override;
     ENGINE_CREATE_FUNC(OrnAMFCodec)
 
@@ -62,6 +61,11 @@ private:
         engine::Retained<OrnASObject> node;
         bool complete = false;
     };
+    struct Traits {
+        std::string className;
+        bool dynamic = false;
+        std::vector<std::string> sealed;
+    };
 
     bool writeValue(const OrnASObject* node, int depth);
     void writeInlineText(const std::string& text);
@@ -73,8 +77,8 @@ private:
     OwnedNode readObject(Decode& decode, int depth);
     OwnedNode readByteArray(Decode& decode);
     OwnedNode readDate(Decode& decode);
-    // The traits record (owned by the traits table) for an object header.
-    const OrnASObject* readTraits(Decode& decode, uint32_t header);
+    // The traits (kept in the traits table) for an object header.
+    const Traits& readTraits(Decode& decode, uint32_t header);
     OwnedNode readReference(Decode& decode, uint32_t index, int depth);
     OwnedNode copyCharged(Decode& decode, const OrnASObject* node, int depth);
     void readU16Text(Decode& decode, std::string& text);
@@ -83,14 +87,24 @@ private:
     double readDouble(Decode& decode);
     void rollBack(const Decode& decode);
 
-    // Writer: string nodes already written, by identity, and the next string index.
-    std::unordered_map<const OrnASObject*, uint32_t> writtenStrings_;
+    // Writer: string nodes written in this table generation carry it (see OrnASObject), so lookups by
+    // node identity need no map. Emptying the table starts a new generation.
+    uint64_t writerGeneration_ = 0;
     uint32_t nextStringIndex_ = 0;
 
     // Reader tables.
     std::vector<TableEntry> objects_;
-    std::vector<std::string> strings_;
-    std::vector<engine::Retained<OrnASObject>> traits_;
+    // The string table: every text back to back, and where each one lies.
+    struct StringEntry {
+        std::size_t offset;
+        uint32_t length;
+    };
+    std::vector<StringEntry> strings_;
+    std::string stringBytes_;
+    std::vector<Traits> traits_;
+    // Members of the last dynamic object read: rows of a table come one after another with the same
+    // members, so this sizes the next one's children.
+    uint32_t dynamicMembersHint_ = 4;
 };
 
 }  // namespace orn

@@ -256,29 +256,6 @@ void OrnASObject::appendChild(OrnASObject* child) {
     children_->addObject(child);
 }
 
-OrnASObject* OrnASObject::deepCopy() const {
-    auto* copy = new OrnASObject();
-    copy->className_ = className_;
-    copy->value_ = value_;
-    copy->length_ = length_;
-    copy->dynamic_ = dynamic_;
-    copy->externalizable_ = externalizable_;
-    copy->hasClassName_ = hasClassName_;
-    copy->hasMemberName_ = hasMemberName_;
-    copy->hasValue_ = hasValue_;
-    copy->memberName_ = memberName_;
-    copy->type_ = type_;
-    if (children_) {
-        copy->createChildren(static_cast<unsigned int>(children_->count()));
-        for (engine::Object* item : *children_) {
-            OrnASObject* child = static_cast<OrnASObject*>(item)->deepCopy();
-            copy->children_->addObject(child);
-            child->release();
-        }
-    }
-    return copy;
-}
-
 void setValueKey(OrnASObject* node, const char* key) {
     if (node) node->setMemberName(key);
 }

@@ -77,9 +77,6 @@ public:
     const char* getClassName() const { return hasClassName_ ? className_.c_str() : nullptr; }
     const char* getMemberName() const { return hasMemberName_ ? memberName_.c_str() : nullptr; }
     bool hasMemberName() const { return hasMemberName_; }
-    // Set only on traits records built by the reader.
-    bool isDynamic() const { return dynamic_; }
-    bool isExternalizable() const { return externalizable_; }
 
     const std::string& memberNameString() const { return memberName_; }
     const std::string& classNameString() const { return className_; }
@@ -91,9 +88,6 @@ public:
     void setClassName(const char* name);
     // Appends a child, creating the children array (capacity 4) when there is none.
     void appendChild(OrnASObject* child);
-
-    // A deep copy with refcount 1 (not autoreleased); the codec uses it for referenced nodes.
-    OrnASObject* deepCopy() const;
 
 private:
     friend class OrnAMFCodec;
@@ -108,13 +102,15 @@ private:
     std::string value_;  // std::string keeps a terminator after the bytes, so texts read as C strings
     uint32_t length_ = 0;
     engine::Array* children_ = nullptr;
-    bool dynamic_ = false;
-    bool externalizable_ = false;
     bool hasClassName_ = false;
     bool hasMemberName_ = false;
     bool hasValue_ = false;
     std::string memberName_;
     DataType type_ = kTypeUndefined;
+    // The writer's string table without a hash map: the table generation and index under which
+    // this string node was last written.
+    mutable uint64_t writtenGeneration_ = 0;
+    mutable uint32_t writtenIndex_ = 0;
 };
 
 template <>

@@ -58,6 +58,10 @@ inline std::string fromHex(const std::string& hex) {
     return out;
 }
 
+inline orn::OrnASObject* text(const char* value) {
+    return orn::OrnASObject::objectWithString(value, orn::kStringLength);
+}
+
 // The bytes one value encodes to.
 inline std::string encode(const orn::OrnASObject* node) {
     orn::OrnAMFCodec* codec = orn::OrnAMFCodec::create();

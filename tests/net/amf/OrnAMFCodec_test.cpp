@@ -14,6 +14,7 @@ using amf_test::decode;
 using amf_test::encode;
 using amf_test::fromHex;
 using amf_test::hexOfText;
+using amf_test::text;
 using amf_test::treesEqual;
 using orn::OrnAMFCodec;
 using orn::OrnASObject;
@@ -21,10 +22,6 @@ using orn::OrnASObject;
 namespace {
 
 class OrnAMFCodecTest : public amf_test::AmfTest {};
-
-OrnASObject* text(const char* value) {
-    return OrnASObject::objectWithString(value, orn::kStringLength);
-}
 
 OrnASObject* typed(int type, double value) {
     OrnASObject* node = OrnASObject::objectWithoutClassName(0);

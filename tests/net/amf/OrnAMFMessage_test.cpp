@@ -10,6 +10,7 @@
 
 using amf_test::fromHex;
 using amf_test::hexOfText;
+using amf_test::text;
 using amf_test::treesEqual;
 using orn::OrnAMFCodec;
 using orn::OrnAMFMessage;
@@ -20,10 +21,6 @@ using orn::OrnASObject;
 namespace {
 
 class OrnAMFMessageTest : public amf_test::AmfTest {};
-
-OrnASObject* text(const char* value) {
-    return OrnASObject::objectWithString(value, orn::kStringLength);
-}
 
 std::string encodePacket(const OrnAMFMessage* message) {
     OrnAMFCodec* codec = OrnAMFCodec::create();

@@ -10,6 +10,7 @@
 #include "tests/net/amf/AmfTestUtil.h"
 #include "tests/support/LogCapture.h"
 
+using amf_test::text;
 using orn::OrnASObject;
 
 namespace {
@@ -26,10 +27,6 @@ OrnASObject* boolNode(bool value) {
     OrnASObject* node = OrnASObject::objectWithoutClassName(0);
     node->setValue<bool>(value, 0);
     return node;
-}
-
-OrnASObject* text(const char* value) {
-    return OrnASObject::objectWithString(value, orn::kStringLength);
 }
 
 TEST_F(OrnASObjectTest, IntegersOutsideTwentyNineBitsBecomeDoubles) {
