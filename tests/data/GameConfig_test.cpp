@@ -80,7 +80,8 @@ TEST_F(RegistryTest, ARowKeyGivenTwiceKeepsTheLaterRowAtTheEnd) {
 }
 
 TEST_F(RegistryTest, RowsAreKeyedByMemberNameNotByGid) {
-    model.registry.reset(GameConfig::createGameConfig(body({section("HeroConfig", {heroRow("7", 1011, 1)})})));
+    model.registry.reset(
+        GameConfig::createGameConfig(body({section("HeroConfig", {heroRow("7", 1011, 1)})})));
     EXPECT_EQ(GameConfig::getConfig("HeroConfig", 1011), nullptr);
     ASSERT_NE(configRow<HeroConfig>("HeroConfig", 7), nullptr);
     EXPECT_EQ(configRow<HeroConfig>("HeroConfig", 7)->id, 1011);
@@ -208,8 +209,8 @@ TEST_F(RegistryTest, MapReaders) {
 
 TEST_F(RegistryTest, EveryReaderGivesNullForNullOrNoMemberList) {
     const std::vector<std::function<engine::Object*(const OrnASObject*)>> readers{
-        GameConfig::createIntegerArray,    GameConfig::createFloatArray,     GameConfig::createDoubleArray,
-        GameConfig::createStringArray,     GameConfig::createIntegerValueKey, GameConfig::createStringValueKey,
+        GameConfig::createIntegerArray, GameConfig::createFloatArray,      GameConfig::createDoubleArray,
+        GameConfig::createStringArray,  GameConfig::createIntegerValueKey, GameConfig::createStringValueKey,
     };
     for (const auto& reader : readers) {
         EXPECT_EQ(reader(nullptr), nullptr);

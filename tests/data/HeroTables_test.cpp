@@ -21,8 +21,8 @@ protected:
         const std::string v = std::to_string(value);
         for (int level : levels) {
             if (!rows.empty()) rows += ",";
-            rows += "{\"gid\": " + std::to_string(level) + ", \"values\": [" + v + "," + v + "," + v + "," + v +
-                    "," + v + "," + v + "," + v + "," + v + "," + v + "," + v + "]}";
+            rows += "{\"gid\": " + std::to_string(level) + ", \"values\": [" + v + "," + v + "," + v + "," +
+                    v + "," + v + "," + v + "," + v + "," + v + "," + v + "," + v + "]}";
         }
         return "\"GrowthSimConfig\": [" + rows + "]";
     }
@@ -60,13 +60,13 @@ TEST_F(HeroTablesTest, ReaderFillsEveryField) {
         "aGIGR": 7, "dEXGR": 8, "costGR": 9, "direct": 11, "shoot": 12, "magic": 13, "hp": 14, "sp": 15,
         "defence": 16, "agility": 17, "dexterity": 18, "cost": 19, "att1Factor": 0.5, "att2Factor": "0.25",
         "att3Factor": 2, "stamina": 20, "staminaGR": 10, "initWeapon": 11001})");
-    const int ints[] = {row->id,      row->hcid,    row->select,  row->hpRecover, row->maxLv,   row->directGR,
-                        row->shootGR, row->magicGR, row->hPGR,    row->sPGR,      row->dEFGR,   row->aGIGR,
-                        row->dEXGR,   row->costGR,  row->direct,  row->shoot,     row->magic,   row->hp,
-                        row->sp,      row->defence, row->agility, row->dexterity, row->cost,    row->stamina,
-                        row->staminaGR, row->initWeapon};
-    const int expected[] = {1001, 1011, 1, 5, 60, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13,
-                            14,   15,   16, 17, 18, 19, 20, 10, 11001};
+    const int ints[] = {
+        row->id,        row->hcid,  row->select,  row->hpRecover, row->maxLv,     row->directGR, row->shootGR,
+        row->magicGR,   row->hPGR,  row->sPGR,    row->dEFGR,     row->aGIGR,     row->dEXGR,    row->costGR,
+        row->direct,    row->shoot, row->magic,   row->hp,        row->sp,        row->defence,  row->agility,
+        row->dexterity, row->cost,  row->stamina, row->staminaGR, row->initWeapon};
+    const int expected[] = {1001, 1011, 1,  5,  60, 1,  2,  3,  4,  5,  6,  7,  8,
+                            9,    11,   12, 13, 14, 15, 16, 17, 18, 19, 20, 10, 11001};
     for (std::size_t i = 0; i < sizeof(ints) / sizeof(ints[0]); ++i) EXPECT_EQ(ints[i], expected[i]) << i;
     EXPECT_EQ(row->adjustFactor, 1.25f);
     EXPECT_EQ(row->att1Factor, 0.5f);
@@ -78,7 +78,8 @@ TEST_F(HeroTablesTest, ReaderFillsEveryField) {
 
 TEST_F(HeroTablesTest, WithoutAdjustFactorOnlyAttacksDefenceAndHpAreZero) {
     load("{" + flatGrowth(2.0f, {10}) + "}");
-    PlayerHeroConfig* row = hero(R"({"gid": 1, "direct": 10, "shoot": 10, "magic": 10, "defence": 10, "hp": 10,
+    PlayerHeroConfig* row =
+        hero(R"({"gid": 1, "direct": 10, "shoot": 10, "magic": 10, "defence": 10, "hp": 10,
         "agility": 10, "dexterity": 10, "sp": 10, "cost": 10, "stamina": 10,
         "directGR": 1, "shootGR": 1, "magicGR": 1, "hPGR": 1, "sPGR": 1, "dEFGR": 1, "aGIGR": 1, "dEXGR": 1,
         "costGR": 1, "staminaGR": 1})");
@@ -117,7 +118,8 @@ TEST_F(HeroTablesTest, MissingGrowthReadsZero) {
 }
 
 TEST_F(HeroTablesTest, GrowthListsReadTheirElements) {
-    load(R"({"GrowthSimConfig": [{"gid": 4, "values": [1], "skillValues": ["1.75", 9], "equipValues": [0.5, 2.3]}]})");
+    load(
+        R"({"GrowthSimConfig": [{"gid": 4, "values": [1], "skillValues": ["1.75", 9], "equipValues": [0.5, 2.3]}]})");
     EXPECT_EQ(GrowthSimConfig::getSkillValue(4), 1.75f);
     EXPECT_EQ(GrowthSimConfig::getEquipValue(4, 2), 2.3f);
 }
@@ -205,7 +207,7 @@ TEST_F(HeroTablesTest, LevelMultiplierNeverBelowOne) {
     EXPECT_EQ(HeroLevelBufferConfig::getLevelValue(1001, 9, 2, 1), 1.0f);    // level too low
     EXPECT_EQ(HeroLevelBufferConfig::getLevelValue(1001, 15, 2, 1), 1.25f);  // 0.5 ignored
     EXPECT_EQ(HeroLevelBufferConfig::getLevelValue(1001, 25, 2, 2), 1.5f);
-    EXPECT_EQ(HeroLevelBufferConfig::getLevelValue(1001, 25, 2, 4), 1.0f);   // no shared bit
+    EXPECT_EQ(HeroLevelBufferConfig::getLevelValue(1001, 25, 2, 4), 1.0f);  // no shared bit
     // The signed comparison: -8 & -8 is negative, so that row never applies.
     EXPECT_EQ(HeroLevelBufferConfig::getLevelValue(1001, 25, 2, -8), 1.0f);
     EXPECT_EQ(HeroLevelBufferConfig::getLevelValue(1001, 25, 3, 1), 3.0f);
@@ -229,8 +231,8 @@ TEST_F(HeroTablesTest, HeroKindTextsAndPaths) {
     EXPECT_EQ(configRow<PlayerHeroConfig>("PlayerHeroConfig", 1001)->getConfig(), kind);
     EXPECT_EQ(configRow<PlayerHeroConfig>("PlayerHeroConfig", 1002)->getConfig(), nullptr);
 
-    const char* images[] = {"ui/cardlist/attribute-none.png", "ui/cardlist/attribute-fire.png",
-                            "ui/cardlist/attribute-ice.png",  "ui/cardlist/attribute-mine.png",
+    const char* images[] = {"ui/cardlist/attribute-none.png",  "ui/cardlist/attribute-fire.png",
+                            "ui/cardlist/attribute-ice.png",   "ui/cardlist/attribute-mine.png",
                             "ui/cardlist/attribute-water.png", "ui/cardlist/attribute-none.png"};
     for (int attribute = 0; attribute <= 5; ++attribute)
         EXPECT_EQ(HeroConfig::getAttributeImage(attribute), images[attribute]) << attribute;
@@ -240,12 +242,14 @@ TEST_F(HeroTablesTest, HeroKindAndExperienceRows) {
     HeroConfig* kind = HeroConfig::generateByAmf(amf(R"({"cType": 1, "world": 2, "attr": 3, "flyer": 4,
         "dAttr": 5, "sAttr": 6, "mAttr": 7, "attFrame1": 8, "attFrame2": 9, "attFrame3": 10, "attEvent1": 11,
         "attEvent2": 12, "attEvent3": 13, "gid": 14, "orderIndex": 15})"));
-    const int fields[] = {kind->cType,     kind->world,     kind->attr,      kind->flyer,     kind->dAttr,
-                          kind->sAttr,     kind->mAttr,     kind->attFrame1, kind->attFrame2, kind->attFrame3,
-                          kind->attEvent1, kind->attEvent2, kind->attEvent3, kind->id,        kind->orderIndex};
+    const int fields[] = {kind->cType,     kind->world,     kind->attr,      kind->flyer,
+                          kind->dAttr,     kind->sAttr,     kind->mAttr,     kind->attFrame1,
+                          kind->attFrame2, kind->attFrame3, kind->attEvent1, kind->attEvent2,
+                          kind->attEvent3, kind->id,        kind->orderIndex};
     for (int i = 0; i < 15; ++i) EXPECT_EQ(fields[i], i + 1) << i;
 
-    PlayerHeroExpSheetConfig* sheet = PlayerHeroExpSheetConfig::generateByAmf(amf(R"({"gid": 3, "maxExp": 340})"));
+    PlayerHeroExpSheetConfig* sheet =
+        PlayerHeroExpSheetConfig::generateByAmf(amf(R"({"gid": 3, "maxExp": 340})"));
     EXPECT_EQ(sheet->id, 3);
     EXPECT_EQ(sheet->maxExp, 340);
 }

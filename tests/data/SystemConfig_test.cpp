@@ -179,15 +179,20 @@ const std::vector<Default<float>> kFloatDefaults{
 
 const std::vector<Default<std::string>> kTextDefaults{
     {"extEquipAdd", &SystemConfig::extEquipAdd, "10,15,20,25,30,35"},
-    {"baojiPara", &SystemConfig::baojiPara, "100,0.0005;600,0.0001;1200,0.000083;2400,0.0000416;3600,0.00004;4800,0.000035;-1,0.00001"},
-    {"shanbiPara", &SystemConfig::shanbiPara, "100,0.0003;500,0.000125;2000,0.000047;3000,0.00005;6000,0.000017;-1:0.000125"},
+    {"baojiPara", &SystemConfig::baojiPara,
+     "100,0.0005;600,0.0001;1200,0.000083;2400,0.0000416;3600,0.00004;4800,0.000035;-1,0.00001"},
+    {"shanbiPara", &SystemConfig::shanbiPara,
+     "100,0.0003;500,0.000125;2000,0.000047;3000,0.00005;6000,0.000017;-1:0.000125"},
     {"inifiniteOpenTime", &SystemConfig::inifiniteOpenTime, ""},
     {"serverID", &SystemConfig::serverID, ""},
     {"tutoStageConfig", &SystemConfig::tutoStageConfig, ""},
-    {"tutoPlayerInfo", &SystemConfig::tutoPlayerInfo, "PLAYER;1006;2111,2008,2027,2001,2002,2003,2004,2017,2022;1000000;1000000"},
+    {"tutoPlayerInfo", &SystemConfig::tutoPlayerInfo,
+     "PLAYER;1006;2111,2008,2027,2001,2002,2003,2004,2017,2022;1000000;1000000"},
     {"tutoPVPEnermyInfo", &SystemConfig::tutoPVPEnermyInfo, "ENERMY;1011;2001,2120,2119;13033,25006,33032"},
-    {"tutoEvolution", &SystemConfig::tutoEvolution, "14011;45001,45016,45026,45006,45011,45021,43003,43013,43023;15005;34017,33031,33036,33065,31050"},
-    {"uucunShopItems", &SystemConfig::uucunShopItems, "10:100;20:200;30:300;50:500;100:1000;200:2000;300:3000;500:5000"},
+    {"tutoEvolution", &SystemConfig::tutoEvolution,
+     "14011;45001,45016,45026,45006,45011,45021,43003,43013,43023;15005;34017,33031,33036,33065,31050"},
+    {"uucunShopItems", &SystemConfig::uucunShopItems,
+     "10:100;20:200;30:300;50:500;100:1000;200:2000;300:3000;500:5000"},
 };
 
 class SystemConfigTest : public data_test::ModelTest {};
@@ -226,21 +231,22 @@ TEST_F(SystemConfigTest, EachKeyFillsItsOwnField) {
     int n = 0;
     for (const auto& d : kIntDefaults) {
         const int value = 7000 + n++;
-        SystemConfig* row =
-            SystemConfig::generateByAmf(amf("{\"" + std::string(d.key) + "\": " + std::to_string(value) + "}"));
+        SystemConfig* row = SystemConfig::generateByAmf(
+            amf("{\"" + std::string(d.key) + "\": " + std::to_string(value) + "}"));
         EXPECT_EQ(row->*d.field, value) << d.key;
         expectDefaults(*row, d.key);
     }
     for (const auto& d : kFloatDefaults) {
         const float value = 0.5f + static_cast<float>(n++);
-        SystemConfig* row =
-            SystemConfig::generateByAmf(amf("{\"" + std::string(d.key) + "\": " + std::to_string(value) + "}"));
+        SystemConfig* row = SystemConfig::generateByAmf(
+            amf("{\"" + std::string(d.key) + "\": " + std::to_string(value) + "}"));
         EXPECT_EQ(row->*d.field, value) << d.key;
         expectDefaults(*row, d.key);
     }
     for (const auto& d : kTextDefaults) {
         const std::string value = "text " + std::to_string(n++);
-        SystemConfig* row = SystemConfig::generateByAmf(amf("{\"" + std::string(d.key) + "\": \"" + value + "\"}"));
+        SystemConfig* row =
+            SystemConfig::generateByAmf(amf("{\"" + std::string(d.key) + "\": \"" + value + "\"}"));
         EXPECT_EQ(row->*d.field, value) << d.key;
         expectDefaults(*row, d.key);
     }
@@ -257,7 +263,8 @@ TEST_F(SystemConfigTest, ValuesOfOtherKindsConvert) {
     EXPECT_EQ(row->serverID, "");
     EXPECT_EQ(row->minDamage, -3);
     EXPECT_EQ(row->showSkillDialog, 1);
-    EXPECT_EQ(SystemConfig::generateByAmf(amf(R"({"needCheckGuildSignFlag": 1.9})"))->needCheckGuildSignFlag, 1);
+    EXPECT_EQ(SystemConfig::generateByAmf(amf(R"({"needCheckGuildSignFlag": 1.9})"))->needCheckGuildSignFlag,
+              1);
 }
 
 TEST_F(SystemConfigTest, CurrentIsRowOneOrTheDefaults) {
