@@ -30,7 +30,8 @@ bool parseSeconds(const char* text, double& out) {
 }  // namespace
 
 const char* hostUsage() {
-    return "usage: rilo-host [--package DIR] [--data DIR] [--frame-size WxH] [--frames N] [--dt SECONDS]\n";
+    return "usage: rilo-host [--package DIR] [--data DIR] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
+           "                [--bridge-script FILE]\n";
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -47,6 +48,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         const char* value = argv[++i];
         if (arg == "--package") {
             options.packageDir = value;
+        } else if (arg == "--bridge-script") {
+            options.bridgeScript = value;
         } else if (arg == "--data") {
             options.dataDir = value;
         } else if (arg == "--frame-size") {

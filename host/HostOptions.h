@@ -11,6 +11,7 @@ struct HostOptions {
     float frameHeight = 960;
     long frames = 600;
     double dt = 1.0 / 60.0;
+    std::string bridgeScript;  // answers of the fake Java side; empty: every method present
     bool help = false;
 };
 

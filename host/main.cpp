@@ -19,6 +19,7 @@
 #include "engine/platform/FileUtils.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
+#include "host/bridge/FakeHostBridge.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,19 @@ int main(int argc, char** argv) {
     files.setWritablePath(dataDir);
     files.setSearchPaths({dataDir});
 
+    // The phone's Java side: every method present, answers from the script when one is given.
+    auto bridge = FakeHostBridge::withAllMethods();
+    if (!options.bridgeScript.empty()) {
+        auto script = files.getStringFromFile(options.bridgeScript);
+        std::string scriptError;
+        if (!script || !bridge->loadScript(*script, &scriptError)) {
+            std::fprintf(stderr, "rilo-host: cannot use bridge script %s: %s\n", options.bridgeScript.c_str(),
+                         script ? scriptError.c_str() : "not readable");
+            return 2;
+        }
+    }
+    installHostBridge(bridge);
+
     engine::Director* director = engine::Director::getInstance();
     director->getOpenGLView()->setFrameSize(options.frameWidth, options.frameHeight);
 
@@ -109,12 +123,15 @@ int main(int argc, char** argv) {
                 viewport.size.height);
     std::printf("nodes: %zu\n", director->runningNodeCount());
     std::printf("scheduled selectors: %zu\n", director->getScheduler()->scheduledSelectorCount());
-    std::printf("running actions: %zu\n", static_cast<std::size_t>(director->getActionManager()->totalRunningActions()));
+    std::printf("running actions: %zu\n",
+                static_cast<std::size_t>(director->getActionManager()->totalRunningActions()));
     std::printf("touch dispatch: %s, %zu delegates\n", touches->isDispatchEvents() ? "on" : "off",
                 touches->delegateCount());
     if (!touches->isDispatchEvents()) std::printf("warning: touch dispatch is still off\n");
+    std::printf("bridge calls: %zu\n", bridge->calls().size());
     std::printf("log lines: debug %ld, info %ld, warning %ld, error %ld\n",
                 engine::logLineCount(engine::LogLevel::Debug), engine::logLineCount(engine::LogLevel::Info),
-                engine::logLineCount(engine::LogLevel::Warning), engine::logLineCount(engine::LogLevel::Error));
+                engine::logLineCount(engine::LogLevel::Warning),
+                engine::logLineCount(engine::LogLevel::Error));
     return 0;
 }

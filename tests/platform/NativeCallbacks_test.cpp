@@ -10,7 +10,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/platform/NotificationCenter.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/SaveDirFixture.h"
 
 namespace {
@@ -48,16 +47,13 @@ class NativeCallbacksTest : public testing_support::SaveDirTest {
 protected:
     void SetUp() override {
         SaveDirTest::SetUp();
-        engine::MainThreadQueue::shared().clear();
         listener = new Listener();
     }
     void TearDown() override {
         listener->release();
-        engine::MainThreadQueue::shared().clear();
-        engine::Director::resetInstance();
         SaveDirTest::TearDown();
     }
-    void nextFrame() { engine::Director::getInstance()->step(1.0 / 60.0); }
+    void nextFrame() { step(); }
     std::string text(engine::Dictionary* dictionary, const char* key) {
         auto* value = dynamic_cast<engine::String*>(dictionary->objectForKey(key));
         return value ? value->getString() : "<missing>";
@@ -126,10 +122,10 @@ TEST_F(NativeCallbacksTest, EveryCallbackPostsItsNameAndObject) {
 }
 
 TEST_F(NativeCallbacksTest, ReEnterGameOnlyLogs) {
-    testing_support::LogCapture log;
+    logs().clear();
     host->runOnHostThread([] { nativeReEnterGame(); });
     EXPECT_EQ(engine::MainThreadQueue::shared().size(), 0u);
-    EXPECT_TRUE(log.contains("nativeReEnterGame------------------------------------------"));
+    EXPECT_TRUE(logs().contains("nativeReEnterGame------------------------------------------"));
 }
 
 }  // namespace

@@ -15,16 +15,8 @@ protected:
     void SetUp() override {
         SaveDirTest::SetUp();
         // A tall frame letter-boxes the 320 x 480 design at scale 2 with 44-pixel bars.
-        auto* view = new engine::GLView();
-        view->setFrameSize(640, 1048);
-        view->setDesignResolutionSize(320, 480);
-        engine::Director::getInstance()->setOpenGLView(view);
-        view->release();
+        director()->getOpenGLView()->setFrameSize(640, 1048);
         web()->setVisible(false);
-    }
-    void TearDown() override {
-        engine::Director::resetInstance();
-        SaveDirTest::TearDown();
     }
     OrnWebview* web() { return OrnWebview::getInstance(); }
 };

@@ -10,7 +10,6 @@
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 #include "platform/HostBridge.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/SaveDirFixture.h"
 
 namespace {
@@ -239,14 +238,14 @@ TEST_F(ZURManagerTest, StoreGlueFillsTheProductListBeforeLogin) {
 }
 
 TEST_F(ZURManagerTest, PlayerInfoOperationsOnlyLogWithoutIt) {
-    testing_support::LogCapture log;
+    logs().clear();
     EXPECT_EQ(zur()->getOurAppToShowInfo(), "");
     zur()->goToDownOurApps("sku", 5, "http://store");
     zur()->applicationWillEnterForeground();
     EXPECT_TRUE(host->calls().empty());
-    EXPECT_TRUE(log.contains("error playerInfo is NULL getOurAppToShowInfo"));
-    EXPECT_TRUE(log.contains("error playerInfo is NULL goToDownOurApps"));
-    EXPECT_TRUE(log.contains("error playerInfo is NULL checkNeedAddMoneyForInstallApp"));
+    EXPECT_TRUE(logs().contains("error playerInfo is NULL getOurAppToShowInfo"));
+    EXPECT_TRUE(logs().contains("error playerInfo is NULL goToDownOurApps"));
+    EXPECT_TRUE(logs().contains("error playerInfo is NULL checkNeedAddMoneyForInstallApp"));
 
     struct Info : ZURPlayerInfoHandler {
         std::vector<std::string> steps;

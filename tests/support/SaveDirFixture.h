@@ -1,28 +1,24 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
-#include "engine/base/Object.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/NotificationCenter.h"
-#include "engine/platform/UserDefault.h"
 #include "host/bridge/FakeHostBridge.h"
 #include "platform/HostBridge.h"
 #include "platform/ZURManager.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/TempDir.h"
 #include "util/Keys.h"
 
 namespace testing_support {
 
-// A launched game in miniature: a fresh writable directory recorded as the game save path, a
-// separate package directory, fresh settings, and the fake host installed with every method.
-class SaveDirTest : public ::testing::Test {
+// A launched game in miniature, over the fresh engine: a writable directory recorded as the game save
+// path, a separate package directory, the built-in keys, and the fake host installed with every method.
+class SaveDirTest : public EngineFixture {
 protected:
     void SetUp() override {
-        engine::markMainThread();
-        resetAll();
+        EngineFixture::SetUp();
+        keys::reset();
         auto& files = engine::FileUtils::getInstance();
         files.setWritablePath(data.path());
         files.setPackagePath(package.path());
@@ -36,16 +32,9 @@ protected:
         ZURManager::getInstance()->setGameSavePath("");
         ZURManager::getInstance()->setPlayerInfo(nullptr);
         ZURManager::getInstance()->setStoreGlue(nullptr);
-        resetAll();
-        engine::AutoreleasePool::getInstance().drain();
-    }
-
-    static void resetAll() {
         engine::FileUtils::setWriteFaultForTesting(engine::FileUtils::WriteFault::None);
-        engine::FileUtils::resetInstance();
-        engine::UserDefault::resetInstance();
-        engine::NotificationCenter::resetInstance();
         keys::reset();
+        EngineFixture::TearDown();
     }
 
     TempDir data;

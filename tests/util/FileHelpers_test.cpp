@@ -8,7 +8,6 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/SaveDirFixture.h"
 #include "util/Keys.h"
 #include "util/Xxtea.h"
@@ -148,13 +147,13 @@ TEST_F(KeySettingsTest, SettingsOverrideTheDefaultsAndBadOnesAreIgnored) {
     settings.setStringForKey(keys::kSaveFileKeySetting, "0102040810204080fffefcf8f0e0c080");
     settings.setStringForKey(keys::kConfigKeySetting, "not a key");
     settings.setStringForKey(keys::kBteaKeySetting, "from settings");
-    testing_support::LogCapture log;
+    logs().clear();
     keys::loadSettings();
     EXPECT_EQ(keys::formatKey(keys::saveFileKey()), "0102040810204080fffefcf8f0e0c080");
     EXPECT_EQ(keys::configKey(), keys::defaultConfigKey());
     EXPECT_EQ(keys::bteaKeyText(), "from settings");
-    EXPECT_TRUE(log.mentions(keys::kConfigKeySetting));
-    EXPECT_FALSE(log.mentions("not a key"));  // values are never logged
+    EXPECT_TRUE(logs().mentions(keys::kConfigKeySetting));
+    EXPECT_FALSE(logs().mentions("not a key"));  // values are never logged
 
     const xxtea::Key installed{9, 9, 9, 9};
     keys::installSaveFileKey(installed);

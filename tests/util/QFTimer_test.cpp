@@ -7,13 +7,14 @@
 #include "engine/base/Object.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
-class QFTimerTest : public ::testing::Test {
+class QFTimerTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
-        engine::markMainThread();
+        EngineFixture::SetUp();
         timer_ = QFTimer::create();
         timer_->retain();
         engine::AutoreleasePool::getInstance().drain();
@@ -22,8 +23,7 @@ protected:
     void TearDown() override {
         timer_->stop();
         timer_->release();
-        engine::AutoreleasePool::getInstance().drain();
-        engine::Director::resetInstance();
+        EngineFixture::TearDown();
     }
     // One second of the scheduler, by hand.
     void tick() {
