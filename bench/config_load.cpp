@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ConfigTablesGenerator.h"
+#include "bench/ConfigPacketGenerator.h"
 #include "data/ConfigPacket.h"
 #include "data/ConfigSections.h"
 #include "data/GameConfig.h"
