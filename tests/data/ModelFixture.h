@@ -73,18 +73,9 @@ protected:
 
     // Installs the registry read from sections given as {"Section": [rows...]}.
     void load(const std::string& sections) {
-        const Json::Value source = parseJson(sections);
-        orn::OrnASObject* body = orn::OrnASObject::objectWithoutClassName(4);
-        for (const std::string& name : source.getMemberNames()) {
-            orn::OrnASObject* section = orn::OrnASObject::objectWithoutClassName(4);
-            orn::setValueKey(section, name.c_str());
-            for (const Json::Value& row : source[name]) {
-                orn::OrnASObject* node = configpack::jsonToAmf(row);
-                orn::setValueKey(node, std::to_string(row["gid"].asInt()).c_str());
-                orn::appendAmfArgument(section, node);
-            }
-            orn::appendAmfArgument(body, section);
-        }
+        std::string error;
+        orn::OrnASObject* body = configpack::bodyFromSources(parseJson(sections), error);
+        ASSERT_NE(body, nullptr) << error;
         model.registry.reset(GameConfig::createGameConfig(body));
     }
 

@@ -41,24 +41,28 @@ std::string rowLabel(const std::string& file, Json::ArrayIndex index) {
     return file + ": row " + std::to_string(index + 1);
 }
 
-// Null and the message when the file is not a valid source of its section.
-orn::OrnASObject* readSection(const std::string& name, const std::string& path, std::string& error) {
+bool parseFile(const std::string& path, Json::Value& rows, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
-        return nullptr;
+        return false;
     }
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    Json::Value rows;
     std::string parseErrors;
     if (!Json::parseFromStream(builder, in, &rows, &parseErrors)) {
         error = path + ": malformed JSON: " + parseErrors;
         while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// Null and the message when the rows are not a valid source of their section.
+orn::OrnASObject* readSection(const std::string& name, const Json::Value& rows, const std::string& label,
+                              std::string& error) {
     if (!rows.isArray()) {
-        error = path + ": must be a JSON array of rows";
+        error = label + ": must be a JSON array of rows";
         return nullptr;
     }
     std::set<std::string> known;
@@ -68,30 +72,30 @@ orn::OrnASObject* readSection(const std::string& name, const std::string& path, 
         for (const std::string& key : section->keys()) known.insert(key);
     known.insert("gid");
 
-    std::set<long long> gids;
+    std::set<int> gids;
     orn::OrnASObject* out = orn::OrnASObject::objectWithoutClassName(rows.size());
     orn::setValueKey(out, name.c_str());
     for (Json::ArrayIndex i = 0; i < rows.size(); ++i) {
         const Json::Value& row = rows[i];
         if (!row.isObject()) {
-            error = rowLabel(path, i) + ": is not an object";
+            error = rowLabel(label, i) + ": is not an object";
             return nullptr;
         }
         const Json::Value& gidValue = row["gid"];
         const bool integer = gidValue.type() == Json::intValue || gidValue.type() == Json::uintValue;
         if (!integer || !gidValue.isInt()) {
-            error = rowLabel(path, i) + ": has no integer \"gid\"";
+            error = rowLabel(label, i) + ": has no integer \"gid\"";
             return nullptr;
         }
         const int gid = gidValue.asInt();
         if (!gids.insert(gid).second) {
-            error = rowLabel(path, i) + ": gid " + std::to_string(gid) + " is used by an earlier row";
+            error = rowLabel(label, i) + ": gid " + std::to_string(gid) + " is used by an earlier row";
             return nullptr;
         }
         if (checkKeys) {
             for (const std::string& key : row.getMemberNames()) {
                 if (known.count(key)) continue;
-                error = rowLabel(path, i) + " (gid " + std::to_string(gid) + "): key \"" + key +
+                error = rowLabel(label, i) + " (gid " + std::to_string(gid) + "): key \"" + key +
                         "\" is not read by " + name;
                 return nullptr;
             }
@@ -101,6 +105,26 @@ orn::OrnASObject* readSection(const std::string& name, const std::string& path, 
         orn::appendAmfArgument(out, value);
     }
     return out;
+}
+
+bool isSectionName(const std::string& name) {
+    const std::vector<std::string> order = sectionOrder();
+    return std::find(order.begin(), order.end(), name) != order.end();
+}
+
+// The body from the sections' rows, in packet order; labels name each section's source.
+orn::OrnASObject* buildBody(const std::map<std::string, std::pair<Json::Value, std::string>>& sources,
+                            std::string& error) {
+    const std::vector<std::string> order = sectionOrder();
+    orn::OrnASObject* body = orn::OrnASObject::objectWithoutClassName(static_cast<unsigned>(order.size()));
+    for (const std::string& name : order) {
+        auto found = sources.find(name);
+        if (found == sources.end()) continue;
+        orn::OrnASObject* section = readSection(name, found->second.first, found->second.second, error);
+        if (!section) return nullptr;
+        orn::appendAmfArgument(body, section);
+    }
+    return body;
 }
 
 }  // namespace
@@ -191,8 +215,6 @@ orn::OrnASObject* readSources(const std::string& directory, std::string& error) 
         error = directory + ": not a directory";
         return nullptr;
     }
-    const std::vector<std::string> order = sectionOrder();
-    std::map<std::string, std::string> files;  // section -> path
     std::vector<std::string> entries;
     for (const auto& entry : fs::directory_iterator(directory, failure))
         if (entry.path().extension() == ".json") entries.push_back(entry.path().string());
@@ -201,23 +223,34 @@ orn::OrnASObject* readSources(const std::string& directory, std::string& error) 
         return nullptr;
     }
     std::sort(entries.begin(), entries.end());
+    std::map<std::string, std::pair<Json::Value, std::string>> sources;
     for (const std::string& path : entries) {
         const std::string name = fs::path(path).stem().string();
-        if (std::find(order.begin(), order.end(), name) == order.end()) {
+        if (!isSectionName(name)) {
             error = path + ": \"" + name + "\" is not a section of the configuration packet";
             return nullptr;
         }
-        files[name] = path;
+        auto& source = sources[name];
+        source.second = path;
+        if (!parseFile(path, source.first, error)) return nullptr;
     }
-    orn::OrnASObject* body = orn::OrnASObject::objectWithoutClassName(static_cast<unsigned>(order.size()));
-    for (const std::string& name : order) {
-        auto found = files.find(name);
-        if (found == files.end()) continue;
-        orn::OrnASObject* section = readSection(name, found->second, error);
-        if (!section) return nullptr;
-        orn::appendAmfArgument(body, section);
+    return buildBody(sources, error);
+}
+
+orn::OrnASObject* bodyFromSources(const Json::Value& sections, std::string& error) {
+    if (!sections.isObject()) {
+        error = "the sources must be an object of sections";
+        return nullptr;
     }
-    return body;
+    std::map<std::string, std::pair<Json::Value, std::string>> sources;
+    for (const std::string& name : sections.getMemberNames()) {
+        if (!isSectionName(name)) {
+            error = "\"" + name + "\" is not a section of the configuration packet";
+            return nullptr;
+        }
+        sources[name] = {sections[name], name};
+    }
+    return buildBody(sources, error);
 }
 
 Json::Value bodyToSources(const orn::OrnASObject* body) {

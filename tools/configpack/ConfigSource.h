@@ -25,6 +25,9 @@ Json::Value amfToJson(const orn::OrnASObject* node);
 // without an integer "gid" or with a gid already used, or carries a key its row class does not read.
 orn::OrnASObject* readSources(const std::string& directory, std::string& error);
 
+// The same from sources already parsed: an object of section name -> array of rows.
+orn::OrnASObject* bodyFromSources(const Json::Value& sections, std::string& error);
+
 // The first body back in the source form: section name -> array of rows.
 Json::Value bodyToSources(const orn::OrnASObject* body);
 
