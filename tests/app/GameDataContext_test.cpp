@@ -4,6 +4,7 @@
 #include "data/GameConfig.h"
 #include "data/ModelContext.h"
 #include "engine/base/Dictionary.h"
+#include "engine/platform/UserDefault.h"
 #include "tests/support/SaveDirFixture.h"
 
 namespace {
