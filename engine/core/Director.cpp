@@ -9,6 +9,11 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Matrix.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -120,6 +125,7 @@ void Director::drawScene(float dt) {
     actionManager_->update(frameDt);
 
     drawCallsInFrame_ = 0;
+    if (hasContext()) beginFrame();
     if (runningScene_) {
         Retained<Scene> keep(runningScene_);
         runningScene_->visit();
@@ -127,6 +133,24 @@ void Director::drawScene(float dt) {
     drawCallsLastFrame_ = drawCallsInFrame_;
 
     AutoreleasePool::getInstance().drain();
+}
+
+void Director::beginFrame() {
+    // The whole frame, letter-box bars included, is cleared; the design area is drawn into the
+    // letter-box rectangle with an orthographic projection of design points.
+    GLContext* context = GLContext::current();
+    if (context) context->bindFrame();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const Rect viewport = glView_->getViewPortRect();
+    glViewport(static_cast<GLint>(viewport.origin.x), static_cast<GLint>(viewport.origin.y),
+               static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
+    const Size design = getWinSize();
+    MatrixStack::projection().load(Mat4::orthographic(0, design.width, 0, design.height, -1024, 1024));
+    MatrixStack::modelView().loadIdentity();
+    scissor::setMapping({viewport.origin, glView_->getScaleX(), glView_->getScaleY()});
 }
 
 void Director::pause() {
@@ -278,6 +302,9 @@ void Director::removePurgeCallback(int id) {
 }
 
 void Director::purgeCachedData() {
+    // Frames first: they hold their textures.
+    SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    TextureCache::getInstance().removeUnusedTextures();
     // A copy: a cache may register or unregister while being purged.
     auto callbacks = purgeCallbacks_;
     for (auto& pair : callbacks)

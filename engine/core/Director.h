@@ -106,6 +106,7 @@ private:
     void setNextScene(Scene* scene, bool cleanupRunning);
     void switchToNextScene();
     void tearDownScenes();
+    void beginFrame();
 
     static Director* instance_;
 

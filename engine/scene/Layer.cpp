@@ -2,6 +2,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/QuadRenderer.h"
+#include "engine/render/ShaderCache.h"
 
 namespace engine {
 
@@ -118,6 +121,15 @@ void LayerColor::changeHeight(float height) {
 
 void LayerColor::changeWidthAndHeight(float width, float height) {
     setContentSize(Size(width, height));
+}
+
+void LayerColor::draw() {
+    if (!hasContext()) return;
+    const Size size = getContentSize();
+    const Color4B c = getColor4B();
+    const V2F_C4B quad[4] = {{0, 0, c}, {size.width, 0, c}, {0, size.height, c}, {size.width, size.height, c}};
+    drawColoredVertices(ShaderCache::getInstance().programForKey(ShaderCache::kPositionColor), blend_, quad, 4,
+                        PrimitiveMode::TriangleStrip);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/base/Color.h"
 #include "engine/core/KeypadDispatcher.h"
 #include "engine/core/Touch.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RGBAProtocol.h"
 
@@ -69,9 +70,15 @@ public:
     void changeHeight(float height);
     void changeWidthAndHeight(float width, float height);
 
+    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    const BlendFunc& getBlendFunc() const { return blend_; }
+    // One quad of the content size in the layer's colour and opacity.
+    void draw() override;
+
 private:
     Color3B color_{0, 0, 0};
     uint8_t opacity_ = 0;
+    BlendFunc blend_ = kBlendStraightAlpha;
 };
 
 }  // namespace engine

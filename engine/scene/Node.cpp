@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
+#include "engine/render/Matrix.h"
 
 namespace engine {
 
@@ -193,6 +194,8 @@ void Node::cleanup() {
 
 void Node::visit() {
     if (!visible_) return;
+    // The node's transform feeds the matrix of every draw in its subtree.
+    MatrixStack::ModelViewScope transform(nodeToParentTransform());
     if (children_.empty()) {
         draw();
         return;

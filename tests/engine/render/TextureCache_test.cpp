@@ -1,0 +1,157 @@
+#include "engine/render/TextureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/MainThreadQueue.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+class TextureCacheTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(testing_support::ensureGlContext(4, 4));
+        dir.write("a.png",
+                  bytes(testing_support::makePngRgba(64, 32, std::vector<uint8_t>(64 * 32 * 4, 200))));
+        dir.write("b.png", bytes(testing_support::makePngRgba(1, 1, {1, 2, 3, 4})));
+    }
+    void TearDown() override {
+        TextureCache::destroyInstance();
+        EngineFixture::TearDown();
+    }
+    static std::string bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+    testing_support::TempDir dir;
+};
+
+TEST_F(TextureCacheTest, OnePathGivesOneTextureUntilRemoved) {
+    TextureCache& cache = TextureCache::getInstance();
+    Texture2D* first = cache.addImage(dir.file("a.png"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.addImage(dir.file("a.png")), first);
+    EXPECT_EQ(cache.textureForKey(dir.file("a.png")), first);
+    // 64 x 32 pixels are 32 x 16 points at content scale 2.
+    EXPECT_EQ(first->getContentSize(), Size(32, 16));
+    EXPECT_EQ(first->getContentSizeInPixels(), Size(64, 32));
+
+    // A holder (a sprite) keeps it alive after removal; its GL name goes with its last release.
+    first->retain();
+    AutoreleasePool::getInstance().drain();
+    GLuint name = first->getName();
+    EXPECT_TRUE(glIsTexture(name));
+    cache.removeTextureForKey(dir.file("a.png"));
+    EXPECT_EQ(cache.textureForKey(dir.file("a.png")), nullptr);
+    EXPECT_TRUE(glIsTexture(name));
+    first->release();
+    EXPECT_FALSE(glIsTexture(name));
+    Texture2D* second = cache.addImage(dir.file("a.png"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(glIsTexture(second->getName()));
+}
+
+TEST_F(TextureCacheTest, ImagesAddedUnderAKeyAndRemovalOfUnused) {
+    TextureCache& cache = TextureCache::getInstance();
+    Image* image = Image::createWithPixels({1, 1, true, {9, 9, 9, 9}});
+    Texture2D* keyed = cache.addImage(image, "k");
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(cache.textureForKey("k"), keyed);
+    EXPECT_EQ(cache.addImage(image, "k"), keyed);
+    Texture2D* used = cache.addImage(dir.file("b.png"));
+    ASSERT_NE(used, nullptr);
+    used->retain();
+    AutoreleasePool::getInstance().drain();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.textureForKey("k"), nullptr);
+    EXPECT_EQ(cache.textureForKey(dir.file("b.png")), used);
+    cache.removeTexture(used);
+    EXPECT_EQ(cache.count(), 0u);
+    used->release();
+}
+
+TEST_F(TextureCacheTest, MissingOrCorruptFileIsNullWithThePath) {
+    dir.write("bad.png", "\x89PNG\r\n\x1a\nnot really");
+    testing_support::LogCapture log;
+    EXPECT_EQ(TextureCache::getInstance().addImage(dir.file("missing.png")), nullptr);
+    EXPECT_TRUE(log.mentions("missing.png"));
+    EXPECT_EQ(TextureCache::getInstance().addImage(dir.file("bad.png")), nullptr);
+    EXPECT_TRUE(log.mentions("bad.png"));
+    EXPECT_EQ(TextureCache::getInstance().count(), 0u);
+}
+
+// Records its completions; the engine must keep it alive until the last one.
+class LoadTarget : public Object {
+public:
+    static long alive;
+    LoadTarget() { ++alive; }
+    ~LoadTarget() override { --alive; }
+    void loaded(Object* texture) {
+        EXPECT_TRUE(isMainThread());
+        results.push_back(dynamic_cast<Texture2D*>(texture));
+        if (texture) {
+            EXPECT_TRUE(glIsTexture(static_cast<Texture2D*>(texture)->getName()));
+        }
+    }
+    std::vector<Texture2D*> results;
+};
+long LoadTarget::alive = 0;
+
+TEST_F(TextureCacheTest, AsyncRequestsCompleteOnceEachOnTheMainThread) {
+    markMainThread();
+    TextureCache& cache = TextureCache::getInstance();
+    auto* target = new LoadTarget();
+    auto* dropped = new LoadTarget();  // its owner lets go before completion
+    cache.addImageAsync(dir.file("a.png"), target, callfuncO_selector(LoadTarget::loaded));
+    cache.addImageAsync(dir.file("a.png"), dropped, callfuncO_selector(LoadTarget::loaded));
+    cache.addImageAsync(dir.file("none.png"), target, callfuncO_selector(LoadTarget::loaded));
+    EXPECT_TRUE(target->results.empty()) << "never completes inside the call";
+    dropped->release();
+    EXPECT_EQ(LoadTarget::alive, 2);
+    testing_support::LogCapture log;
+    for (int step = 0; step < 2000 && cache.pendingAsyncCount() > 0; ++step) {
+        MainThreadQueue::shared().drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(cache.pendingAsyncCount(), 0u);
+    ASSERT_EQ(target->results.size(), 2u);
+    Texture2D* loaded = cache.textureForKey(dir.file("a.png"));
+    ASSERT_NE(loaded, nullptr);
+    // One decode served both requests for the path; the missing file completes with null.
+    EXPECT_NE(std::find(target->results.begin(), target->results.end(), loaded), target->results.end());
+    EXPECT_NE(std::find(target->results.begin(), target->results.end(), nullptr), target->results.end());
+    EXPECT_TRUE(log.mentions("none.png"));
+    EXPECT_EQ(LoadTarget::alive, 1) << "the dropped target is freed after its completion";
+
+    // A cached path also answers later, not inside the call.
+    cache.addImageAsync(dir.file("a.png"), target, callfuncO_selector(LoadTarget::loaded));
+    EXPECT_EQ(target->results.size(), 2u);
+    MainThreadQueue::shared().drain();
+    ASSERT_EQ(target->results.size(), 3u);
+    EXPECT_EQ(target->results.back(), loaded);
+    target->release();
+    EXPECT_EQ(LoadTarget::alive, 0);
+}
+
+TEST_F(TextureCacheTest, ShutdownDropsPendingCompletions) {
+    auto* target = new LoadTarget();
+    TextureCache::getInstance().addImageAsync(dir.file("a.png"), target,
+                                              callfuncO_selector(LoadTarget::loaded));
+    TextureCache::destroyInstance();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    MainThreadQueue::shared().drain();
+    EXPECT_TRUE(target->results.empty());
+    EXPECT_EQ(target->retainCount(), 1u);
+    target->release();
+}
+
+}  // namespace
