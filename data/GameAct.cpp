@@ -10,7 +10,8 @@ namespace {
 // The list's entry at band, when the list exists and reaches that far.
 bool bandEntry(const engine::Array* list, int band, int& value) {
     if (!list || band < 0 || static_cast<std::size_t>(band) >= list->count()) return false;
-    const auto* entry = dynamic_cast<const engine::Integer*>(list->objectAtIndex(static_cast<std::size_t>(band)));
+    const auto* entry =
+        dynamic_cast<const engine::Integer*>(list->objectAtIndex(static_cast<std::size_t>(band)));
     if (!entry) return false;
     value = entry->getValue();
     return true;
