@@ -57,8 +57,8 @@ TEST_F(RegistryTest, BeforeAnyPacketEveryLookupIsNull) {
 }
 
 TEST_F(RegistryTest, AbsentSectionsAndRowsAreNull) {
-    load(R"({"HeroConfig": [{"gid": 1011, "world": 2}], "SoldierConfig": [{"gid": 1}]})");
-    // No reader for soldiers yet, and no soldier section therefore.
+    load(R"({"HeroConfig": [{"gid": 1011, "world": 2}]})");
+    // The packet has no soldier section.
     EXPECT_EQ(GameConfig::getConfig("SoldierConfig"), nullptr);
     EXPECT_EQ(GameConfig::getConfig("SoldierConfig", 1), nullptr);
     EXPECT_EQ(GameConfig::getConfig("EquipmentConfig", 1), nullptr);
@@ -129,11 +129,11 @@ TEST_F(RegistryTest, NoBodyGivesAnEmptyRegistry) {
 
 TEST_F(RegistryTest, ASectionWithoutAReaderIsSkippedWithOneLine) {
     testing_support::LogCapture log;
-    load(R"({"ItemConfig": [{"gid": 2}], "HeroConfig": [{"gid": 1}]})");
-    EXPECT_EQ(GameConfig::getConfig("ItemConfig"), nullptr);
+    load(R"({"AreaConfig": [{"gid": 2}], "HeroConfig": [{"gid": 1}]})");
+    EXPECT_EQ(GameConfig::getConfig("AreaConfig"), nullptr);
     int lines = 0;
     for (const std::string& line : log.lines())
-        if (line.find("ItemConfig") != std::string::npos) ++lines;
+        if (line.find("AreaConfig") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
 }
 
