@@ -186,28 +186,36 @@ void GameData::updateGameConfig(bool showWaiting) {
         nullptr);
 }
 
-void GameData::onConfigLoaded(bool showWaiting, const std::string& path, int status) {
-    if (showWaiting) post("NOTIFIC_CANCEL_WAITING");
-    engine::Dictionary* registry = nullptr;
-    if (status == 0 && !path.empty()) {
-        std::optional<std::vector<unsigned char>> bytes = engine::FileUtils::getInstance().getFileData(path);
-        std::string error;
-        orn::OrnASObject* body = nullptr;
-        if (bytes) {
-            body = ConfigPacket::decode(std::string(bytes->begin(), bytes->end()), keys::configKey(), &error);
-        } else {
-            error = "cannot be read";
-        }
+namespace {
+
+// The registry of a configuration file (autoreleased), or null with the reason logged.
+engine::Dictionary* registryFromFile(const std::string& path, int status) {
+    std::string error;
+    orn::OrnASObject* body = nullptr;
+    if (status != 0) {
+        error = "the resource centre gave error " + std::to_string(status);
+    } else if (path.empty()) {
+        error = "the file was not found";
+    } else if (auto bytes = engine::FileUtils::getInstance().getFileData(path)) {
+        body = ConfigPacket::decode(std::string(bytes->begin(), bytes->end()), keys::configKey(), &error);
         if (body && body->getType() != orn::kTypeObject) {
             error = "its body is not an object";
             body = nullptr;
         }
-        if (body) registry = GameConfig::createGameConfig(body);
-        if (!registry)
-            engine::log(engine::LogLevel::Error, "configuration %s: %s", path.c_str(), error.c_str());
     } else {
-        engine::log(engine::LogLevel::Error, "configuration: the resource centre gave error %d", status);
+        error = "the file cannot be read";
     }
+    engine::Dictionary* registry = body ? GameConfig::createGameConfig(body) : nullptr;
+    if (body && !registry) error = "the registry cannot be built";
+    if (!registry) engine::log(engine::LogLevel::Error, "configuration %s: %s", path.c_str(), error.c_str());
+    return registry;
+}
+
+}  // namespace
+
+void GameData::onConfigLoaded(bool showWaiting, const std::string& path, int status) {
+    if (showWaiting) post("NOTIFIC_CANCEL_WAITING");
+    engine::Dictionary* registry = registryFromFile(path, status);
     if (registry) {
         setConfigRegistry(registry);
         return;
