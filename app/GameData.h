@@ -132,8 +132,8 @@ public:
                                        engine::Object* target, SEL_DialogHandler selector, int style);
 
     // Device and session.
-    int networkState = 0;
-    bool tallScreen = false;
+    int networkState = 0;     // 1 on Wi-Fi: the bridge's last answer, refreshed by the main scene's tick
+    bool tallScreen = false;  // set at launch for the 320 x 568 design with the "i5/" variants
     bool deviceIdUnavailable = false;
     std::string dataDirectory;
     float serverTimeOffset = 0.0f;
