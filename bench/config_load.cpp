@@ -1,12 +1,17 @@
-// Loading the configuration packet: zlib's inflate alone, against the whole load (decipher, inflate,
-// AMF decode and building the registry), and row lookups in the registry. The whole load is meant to
-// stay within twice the inflate alone.
+// Loading the configuration packet: each stage alone (decipher, inflate, AMF decode, registry), the
+// whole load against zlib's inflate alone (meant to stay within twice it), row lookups in the
+// registry, and GameData::updateGameConfig reading the packet from the data directory.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "app/GameData.h"
 
 #include "bench/ConfigPacketGenerator.h"
 #include "data/ConfigPacket.h"
@@ -16,6 +21,11 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/base/Object.h"
+#include "engine/platform/FileUtils.h"
+#include "net/amf/OrnAMFCodec.h"
+#include "net/amf/OrnAMFMessage.h"
+#include "util/Keys.h"
+#include "util/Xxtea.h"
 
 namespace {
 
@@ -43,6 +53,16 @@ public:
     int ids = 1;
 };
 
+void BM_Decipher(benchmark::State& state) {
+    std::string bytes = packet();
+    for (auto _ : state) {
+        xxtea::decipherBytes(&bytes[0], bytes.size(), kKey);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Decipher)->Unit(benchmark::kMillisecond);
+
 void BM_InflateOnly(benchmark::State& state) {
     std::string plain = packet();
     xxtea::decipherBytes(&plain[0], plain.size(), kKey);
@@ -69,6 +89,32 @@ void BM_DecodePacket(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodePacket)->Unit(benchmark::kMillisecond);
+
+// The AMF decode alone, on the packet's inflated bytes.
+void BM_AmfDecode(benchmark::State& state) {
+    static const std::string amf = bench_support::makeConfigPacket(kRows);
+    for (auto _ : state) {
+        orn::OrnAMFCodec* codec = orn::OrnAMFCodec::create();
+        codec->appendBytes(amf.data(), static_cast<uint32_t>(amf.size()));
+        benchmark::DoNotOptimize(codec->outputMessage());
+        state.PauseTiming();
+        engine::AutoreleasePool::getInstance().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AmfDecode)->Unit(benchmark::kMillisecond);
+
+// Building the registry alone from a decoded body.
+void BM_Registry(benchmark::State& state) {
+    engine::Retained<orn::OrnASObject> body(ConfigPacket::decode(packet(), kKey));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GameConfig::createGameConfig(body.get()));
+        state.PauseTiming();
+        engine::AutoreleasePool::getInstance().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Registry)->Unit(benchmark::kMillisecond);
 
 void BM_LoadRegistry(benchmark::State& state) {
     const std::string& bytes = packet();
@@ -103,5 +149,34 @@ void BM_RowLookup(benchmark::State& state) {
     ModelContext::install(nullptr);
 }
 BENCHMARK(BM_RowLookup);
+
+void BM_UpdateGameConfig(benchmark::State& state) {
+    char pattern[] = "/tmp/rilo-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string directory = std::string(pattern) + "/";
+    std::filesystem::create_directories(directory + "amf");
+    {
+        std::ofstream file(directory + "amf/7.amf", std::ios::binary);
+        file << ConfigPacket::encode(bench_support::makeGameConfigBody(kRows), keys::configKey());
+    }
+    engine::AutoreleasePool::getInstance().drain();
+    engine::FileUtils::getInstance().setSearchPaths({directory});
+    GameData* game = GameData::getInstance();
+    game->configVersion = 7;
+    for (auto _ : state) {
+        game->updateGameConfig(false);
+        benchmark::DoNotOptimize(game->configRegistry);
+        state.PauseTiming();
+        engine::AutoreleasePool::getInstance().drain();
+        state.ResumeTiming();
+    }
+    if (!game->systemConfig) state.SkipWithError("the packet did not load");
+    game->setConfigRegistry(nullptr);
+    std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_UpdateGameConfig)->Unit(benchmark::kMillisecond);
 
 }  // namespace
