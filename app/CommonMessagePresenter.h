@@ -19,7 +19,7 @@ using SEL_DialogHandler = void (engine::Object::*)(int);
 
 // Everything the common message dialog is made from. The game state fills it; the presenter builds
 // the dialog. The title is accepted and never shown.
-struct CommonDialogSpec {
+struct CommonDialogRequest {
     static constexpr int kDialogPriority = -2201000;
     static constexpr int kNetworkErrorPriority = -100001000;
     static constexpr int kNetworkErrorZOrder = 100001000;
@@ -50,7 +50,7 @@ struct CommonDialogSpec {
 class CommonMessagePresenter {
 public:
     virtual ~CommonMessagePresenter() = default;
-    virtual void showDialog(const CommonDialogSpec& spec) = 0;
+    virtual void showDialog(const CommonDialogRequest& request) = 0;
     // A floating toast; flag 0 draws it orange, anything else yellow.
     virtual void showToast(const std::string& text, int flag) = 0;
 };

@@ -397,7 +397,7 @@ void GameData::showHeroLVUPView() {
         engine::log(engine::LogLevel::Warning, "game data: no level-up popup to show");
         return;
     }
-    if (engine::Node* view = heroLevelUpViewFactory(CommonDialogSpec::kDialogPriority))
+    if (engine::Node* view = heroLevelUpViewFactory(CommonDialogRequest::kDialogPriority))
         dialogLayer->addChild(view);
 }
 
@@ -427,11 +427,11 @@ void GameData::clearNetworkError() {
 
 // ---- messages ----
 
-void GameData::presentDialog(CommonDialogSpec spec) {
+void GameData::presentDialog(CommonDialogRequest request) {
     if (messagePresenter)
-        messagePresenter->showDialog(spec);
+        messagePresenter->showDialog(request);
     else
-        engine::log(engine::LogLevel::Info, "message: %s", spec.text.c_str());
+        engine::log(engine::LogLevel::Info, "message: %s", request.text.c_str());
 }
 
 void GameData::showCommonMessage(const std::string& text) {
@@ -446,10 +446,10 @@ void GameData::showCommonMessage(const std::string& text, int flag) {
 }
 
 void GameData::showCommonMessage(const std::string& text, const std::string& notificationName) {
-    CommonDialogSpec spec;
-    spec.text = text;
-    spec.notificationName = notificationName;
-    presentDialog(std::move(spec));
+    CommonDialogRequest request;
+    request.text = text;
+    request.notificationName = notificationName;
+    presentDialog(std::move(request));
 }
 
 void GameData::showCommonMessage(const std::string& text, engine::Object* target,
@@ -469,41 +469,41 @@ void GameData::showCommonMessage(const std::string& text, engine::Object* target
 
 void GameData::showCommonMessage(const std::string& title, const std::string& text, engine::Object* target,
                                  SEL_DialogHandler selector, int style) {
-    CommonDialogSpec spec;
-    spec.title = title;
-    spec.text = text;
-    spec.target = target;
-    spec.selector = selector;
-    spec.style = style;
-    presentDialog(std::move(spec));
+    CommonDialogRequest request;
+    request.title = title;
+    request.text = text;
+    request.target = target;
+    request.selector = selector;
+    request.style = style;
+    presentDialog(std::move(request));
 }
 
 void GameData::showCommonMessage(const std::string& text, std::function<void(int)> function, int style) {
-    CommonDialogSpec spec;
-    spec.text = text;
-    spec.function = std::move(function);
-    spec.style = style;
-    presentDialog(std::move(spec));
+    CommonDialogRequest request;
+    request.text = text;
+    request.function = std::move(function);
+    request.style = style;
+    presentDialog(std::move(request));
 }
 
 void GameData::showCommonCloseMessage(const std::string& text) {
-    CommonDialogSpec spec;
-    spec.text = text;
-    spec.quitOnClose = true;
-    presentDialog(std::move(spec));
+    CommonDialogRequest request;
+    request.text = text;
+    request.quitOnClose = true;
+    presentDialog(std::move(request));
 }
 
 void GameData::showNetWorkErrorCommonMessage(const std::string& title, const std::string& text,
                                              engine::Object* target, SEL_DialogHandler selector, int style) {
     OrnWebview::getInstance()->removeWebView(0);
-    CommonDialogSpec spec;
-    spec.title = title;
-    spec.text = text;
-    spec.target = target;
-    spec.selector = selector;
-    spec.style = style;
-    spec.touchPriority = CommonDialogSpec::kNetworkErrorPriority;
-    spec.layer = CommonDialogSpec::Layer::Window;
-    spec.zOrder = CommonDialogSpec::kNetworkErrorZOrder;
-    presentDialog(std::move(spec));
+    CommonDialogRequest request;
+    request.title = title;
+    request.text = text;
+    request.target = target;
+    request.selector = selector;
+    request.style = style;
+    request.touchPriority = CommonDialogRequest::kNetworkErrorPriority;
+    request.layer = CommonDialogRequest::Layer::Window;
+    request.zOrder = CommonDialogRequest::kNetworkErrorZOrder;
+    presentDialog(std::move(request));
 }

@@ -251,7 +251,7 @@ private:
     GameData& operator=(const GameData&) = delete;
 
     void onConfigLoaded(bool showWaiting, const std::string& path, int status);
-    void presentDialog(CommonDialogSpec spec);
+    void presentDialog(CommonDialogRequest request);
     void setAsideSaveFile(const std::string& path);
 
     std::string deviceId_;

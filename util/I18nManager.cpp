@@ -245,9 +245,9 @@ bool splitText(const std::string& text, std::vector<Piece>& pieces) {
         if (!readConversion(text, i, conversion)) return false;
         if (!literal.empty()) pieces.push_back(Piece{true, std::move(literal), Conversion{}});
         literal.clear();
-        std::string spec = text.substr(conversion.begin, conversion.end - conversion.begin);
-        if (spec.back() == '@') spec.back() = 's';
-        pieces.push_back(Piece{false, std::move(spec), conversion});
+        std::string conversionText = text.substr(conversion.begin, conversion.end - conversion.begin);
+        if (conversionText.back() == '@') conversionText.back() = 's';
+        pieces.push_back(Piece{false, std::move(conversionText), conversion});
         i = conversion.end;
     }
     if (!literal.empty()) pieces.push_back(Piece{true, std::move(literal), Conversion{}});
@@ -255,18 +255,18 @@ bool splitText(const std::string& text, std::vector<Piece>& pieces) {
 }
 
 template <typename T>
-bool appendFormatted(std::string& out, const std::string& spec, T value) {
+bool appendFormatted(std::string& out, const std::string& conversionText, T value) {
     char small[128];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int size = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int size = std::snprintf(small, sizeof small, conversionText.c_str(), value);
     if (size < 0) return false;
     if (static_cast<std::size_t>(size) < sizeof small) {
         out.append(small, static_cast<std::size_t>(size));
         return true;
     }
     std::vector<char> large(static_cast<std::size_t>(size) + 1);
-    std::snprintf(large.data(), large.size(), spec.c_str(), value);
+    std::snprintf(large.data(), large.size(), conversionText.c_str(), value);
 #pragma GCC diagnostic pop
     out.append(large.data(), static_cast<std::size_t>(size));
     return true;

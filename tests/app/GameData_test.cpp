@@ -753,10 +753,10 @@ TEST_F(GameDataTest, MessageFormsHandThePresenterTheirDialogs) {
         const char* notification;
         bool quit;
         int priority;
-        CommonDialogSpec::Layer layer;
+        CommonDialogRequest::Layer layer;
         int zOrder;
     };
-    using L = CommonDialogSpec::Layer;
+    using L = CommonDialogRequest::Layer;
     const Expected expected[] = {
         {"", 1, false, false, "", false, -2201000, L::Dialog, 0},
         {"", 1, true, false, "", false, -2201000, L::Dialog, 0},

@@ -6,18 +6,18 @@ namespace testing_support {
 
 void MessageRecorder::press(std::size_t index, int button) {
     // A copy: the handler may show further dialogs.
-    const CommonDialogSpec spec = dialogs.at(index);
-    if (spec.target && spec.selector)
-        (spec.target->*spec.selector)(button);
-    else if (spec.function)
-        spec.function(button);
-    if (!spec.notificationName.empty())
-        engine::NotificationCenter::getInstance().postNotification(spec.notificationName);
+    const CommonDialogRequest request = dialogs.at(index);
+    if (request.target && request.selector)
+        (request.target->*request.selector)(button);
+    else if (request.function)
+        request.function(button);
+    if (!request.notificationName.empty())
+        engine::NotificationCenter::getInstance().postNotification(request.notificationName);
 }
 
 std::vector<std::string> MessageRecorder::dialogTexts() const {
     std::vector<std::string> texts;
-    for (const CommonDialogSpec& spec : dialogs) texts.push_back(spec.text);
+    for (const CommonDialogRequest& request : dialogs) texts.push_back(request.text);
     return texts;
 }
 

@@ -7,7 +7,7 @@
 
 namespace testing_support {
 
-// Stands in for the screen kit's dialog and toast: keeps every spec and toast in order, and can press
+// Stands in for the screen kit's dialog and toast: keeps every request and toast in order, and can press
 // a recorded dialog's button the way the dialog delivers it (handler, then the notification).
 class MessageRecorder : public CommonMessagePresenter {
 public:
@@ -16,7 +16,7 @@ public:
         int flag = 0;
     };
 
-    void showDialog(const CommonDialogSpec& spec) override { dialogs.push_back(spec); }
+    void showDialog(const CommonDialogRequest& request) override { dialogs.push_back(request); }
     void showToast(const std::string& text, int flag) override { toasts.push_back({text, flag}); }
 
     // Delivers the button index to dialog `index`'s handler, then posts its notification.
@@ -28,7 +28,7 @@ public:
         toasts.clear();
     }
 
-    std::vector<CommonDialogSpec> dialogs;
+    std::vector<CommonDialogRequest> dialogs;
     std::vector<Toast> toasts;
 };
 
