@@ -5,6 +5,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/render/Matrix.h"
+#include "engine/scene/ClippingNode.h"
 
 namespace engine {
 
@@ -232,6 +234,31 @@ void ScrollView::relocateContainer(bool animated) {
     Point target = clampOffset(getContentOffset());
     if (target == getContentOffset()) return;
     setContentOffset(target, animated);
+}
+
+// --- drawing ---
+
+void ScrollView::visit() {
+    if (!isVisible()) return;
+    if (viewSize_.width <= 0.0f || viewSize_.height <= 0.0f) return;
+    // The view rectangle where the current target sees it: the model-view maps the parent's points
+    // to the target's points, which is what the scissor takes.
+    const Mat4& parentToTarget = MatrixStack::modelView().top();
+    const AffineTransform toParent = nodeToParentTransform();
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool first = true;
+    for (const Point& corner : {Point(0, 0), Point(viewSize_.width, 0), Point(0, viewSize_.height),
+                                Point(viewSize_.width, viewSize_.height)}) {
+        Point p = parentToTarget.apply(toParent.apply(corner));
+        minX = first ? p.x : std::min(minX, p.x);
+        maxX = first ? p.x : std::max(maxX, p.x);
+        minY = first ? p.y : std::min(minY, p.y);
+        maxY = first ? p.y : std::max(maxY, p.y);
+        first = false;
+    }
+    scissor::push(Rect(minX, minY, maxX - minX, maxY - minY));
+    Layer::visit();
+    scissor::pop();
 }
 
 // --- touches ---

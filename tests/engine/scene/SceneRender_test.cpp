@@ -45,17 +45,8 @@ protected:
     }
     // Draws `node` into a fresh render texture cleared to `clear` and reads it back.
     testing_support::PixelGrid render(Node* node, float w, float h, Rgba clear = {0, 0, 0, 0}) {
-        RenderTexture* target = RenderTexture::create(w, h);
-        EXPECT_NE(target, nullptr);
-        if (!target) return {};
-        target->beginWithClear(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-        node->visit();
-        target->end();
-        Image* image = target->newImage();
-        testing_support::PixelGrid grid;
-        grid.width = image->getWidth();
-        grid.height = image->getHeight();
-        grid.bytes = image->pixels().bytes;
+        auto grid = testing_support::renderNode(node, w, h, clear);
+        EXPECT_GT(grid.width, 0);
         return grid;
     }
     static void expectNear(Rgba got, Rgba want, int tolerance) {
