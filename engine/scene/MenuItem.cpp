@@ -1,5 +1,8 @@
 #include "engine/scene/MenuItem.h"
 
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Sprite.h"
+
 namespace engine {
 
 // --- MenuItem ---
@@ -132,6 +135,87 @@ void MenuItemSprite::updateImagesVisibility() {
     for (Node* image : {normal_, selectedImage_, disabled_}) {
         if (image) image->setVisible(image == shown);
     }
+}
+
+// --- MenuItemImage ---
+
+namespace {
+
+bool named(const char* name) {
+    return name && *name;
+}
+Node* spriteFromFile(const char* file) {
+    return named(file) ? Sprite::create(file) : nullptr;
+}
+Node* spriteFromFrameName(const char* name) {
+    return named(name) ? Sprite::createWithSpriteFrameName(name) : nullptr;
+}
+Node* spriteFromFrame(SpriteFrame* frame) {
+    return frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
+}
+template <typename Init>
+MenuItemImage* makeImageItem(Init&& init) {
+    auto* item = new MenuItemImage();
+    if (!init(item)) {
+        delete item;
+        return nullptr;
+    }
+    item->autorelease();
+    return item;
+}
+
+}  // namespace
+
+MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, const char* disabled) {
+    return create(normal, selected, disabled, nullptr, nullptr);
+}
+
+MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, Object* target,
+                                     SEL_MenuHandler selector) {
+    return create(normal, selected, nullptr, target, selector);
+}
+
+MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, const char* disabled,
+                                     Object* target, SEL_MenuHandler selector) {
+    return makeImageItem([&](MenuItemImage* item) {
+        return item->initWithNormalImage(normal, selected, disabled, target, selector);
+    });
+}
+
+MenuItemImage* MenuItemImage::createWithSpriteFrameNames(const char* normal, const char* selected,
+                                                         const char* disabled, Object* target,
+                                                         SEL_MenuHandler selector) {
+    return makeImageItem([&](MenuItemImage* item) {
+        return item->initWithSpriteFrameNames(normal, selected, disabled, target, selector);
+    });
+}
+
+bool MenuItemImage::init() {
+    return initWithNormalSprite(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool MenuItemImage::initWithNormalImage(const char* normal, const char* selected, const char* disabled,
+                                        Object* target, SEL_MenuHandler selector) {
+    return initWithNormalSprite(spriteFromFile(normal), spriteFromFile(selected), spriteFromFile(disabled),
+                                target, selector);
+}
+
+bool MenuItemImage::initWithSpriteFrameNames(const char* normal, const char* selected, const char* disabled,
+                                             Object* target, SEL_MenuHandler selector) {
+    return initWithNormalSprite(spriteFromFrameName(normal), spriteFromFrameName(selected),
+                                spriteFromFrameName(disabled), target, selector);
+}
+
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
+    setNormalImage(spriteFromFrame(frame));
+}
+
+void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
+    setSelectedImage(spriteFromFrame(frame));
+}
+
+void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
+    setDisabledImage(spriteFromFrame(frame));
 }
 
 }  // namespace engine
