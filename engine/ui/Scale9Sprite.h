@@ -9,10 +9,9 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RGBAProtocol.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
-
-class Sprite;
 
 // A picture stretched to any size in nine parts. The cap insets are the centre part, a rectangle in
 // the picture's points measured from its top-left corner (as the picture's file stands). The four
