@@ -47,9 +47,10 @@ bool ControlSlider::initWithSprites(Sprite* track, Sprite* progress, Sprite* thu
 }
 
 float ControlSlider::allowed(float value) const {
-    float low = std::max(minimum_, minimumAllowed_);
-    float high = std::min(maximum_, maximumAllowed_);
-    return std::max(low, std::min(high, value));
+    // The allowed range is cut to [minimum, maximum]; a reversed one shrinks to its low end.
+    float low = std::clamp(minimumAllowed_, minimum_, maximum_);
+    float high = std::clamp(maximumAllowed_, low, maximum_);
+    return std::clamp(value, low, high);
 }
 
 void ControlSlider::setValue(float value) {
