@@ -29,6 +29,9 @@ public:
     bool hasNamedHostPlayer() const;
     void savePlayerInfo();
 
+    // Device and session.
+    int networkState = 0;     // 1 on Wi-Fi: the bridge's last answer, refreshed by the main scene's tick
+    bool tallScreen = false;  // set at launch for the 320 x 568 design with the "i5/" variants
     float serverTimeOffset = 0.0f;
     int guildEventFlag = 0;
     std::string clientDownloadUrl;

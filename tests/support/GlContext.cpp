@@ -1,9 +1,7 @@
 #include "tests/support/GlContext.h"
 
 #include "engine/base/Object.h"
-#include "engine/platform/Image.h"
 #include "engine/render/GLContext.h"
-#include "engine/scene/RenderTexture.h"
 
 namespace testing_support {
 
@@ -32,21 +30,6 @@ PixelGrid readFramebuffer(int x, int y, int width, int height) {
     grid.width = width;
     grid.height = height;
     grid.bytes = engine::GLContext::readPixels(x, y, width, height);
-    return grid;
-}
-
-PixelGrid renderNode(engine::Node* node, float width, float height, Rgba clear) {
-    engine::RenderTexture* target = engine::RenderTexture::create(width, height);
-    if (!target) return PixelGrid();
-    target->beginWithClear(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-    node->visit();
-    target->end();
-    engine::Image* image = target->newImage();
-    if (!image) return PixelGrid();
-    PixelGrid grid;
-    grid.width = image->getWidth();
-    grid.height = image->getHeight();
-    grid.bytes = image->pixels().bytes;
     return grid;
 }
 

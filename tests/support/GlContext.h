@@ -6,10 +6,6 @@
 #include <ostream>
 #include <vector>
 
-namespace engine {
-class Node;
-}
-
 namespace testing_support {
 
 struct Rgba {
@@ -38,10 +34,6 @@ struct PixelGrid {
 // The bound frame buffer (or a rectangle of it in GL's bottom-up coordinates), rows top first.
 PixelGrid readFramebuffer();
 PixelGrid readFramebuffer(int x, int y, int width, int height);
-
-// Visits `node` as the root of a fresh render texture of `width` x `height` points cleared to
-// `clear` and reads it back (pixels: points x content scale). Empty when there is no context.
-PixelGrid renderNode(engine::Node* node, float width, float height, Rgba clear = {0, 0, 0, 0});
 
 // Clears the bound frame buffer to a colour.
 void clearFramebuffer(Rgba color);

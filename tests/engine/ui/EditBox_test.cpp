@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/SpriteFrame.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "tests/support/EngineFixture.h"
-#include "tests/support/GlContext.h"
-#include "tests/support/ImageFiles.h"
+#include "tests/support/RenderFixture.h"
 #include "tests/support/SceneQuery.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/TouchInjector.h"
 #include "tests/support/WidgetActions.h"
 
@@ -190,22 +186,20 @@ TEST_F(EditBoxTest, DrawsWhatItShowsAsALabelInThePlaceholderOrFontColour) {
     EXPECT_FALSE(box->isVisible());
 }
 
-TEST_F(EditBoxTest, TextAndStretchedBackgroundShowInAReadback) {
-    ASSERT_TRUE(testing_support::ensureGlContext(64, 64));
+class EditBoxDrawing : public testing_support::RenderFixture {};
+
+TEST_F(EditBoxDrawing, TextAndStretchedBackgroundShowInAReadback) {
     director()->setContentScaleFactor(1);
     std::vector<uint8_t> grey(9 * 9 * 4, 90);
     for (size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
-    testing_support::TempDir dir;
-    auto png = testing_support::makePngRgba(9, 9, grey);
-    dir.write("input_bg.png", std::string(png.begin(), png.end()));
-    Scale9Sprite* background = Scale9Sprite::create(dir.file("input_bg.png"));
+    Scale9Sprite* background = Scale9Sprite::create(writePng("input_bg.png", 9, 9, grey));
     ASSERT_NE(background, nullptr);
     EditBox* framed = EditBox::create(Size(60, 20), background);
     framed->setFont("Arial", 14);
     framed->setFontColor(Color3B{255, 255, 255});
     framed->setPosition(Point(30, 10));
     auto brightPixels = [&] {
-        auto grid = testing_support::renderNode(framed, 60, 20, {0, 0, 0, 255});
+        auto grid = render(framed, 60, 20, {0, 0, 0, 255});
         int bright = 0, background = 0;
         for (int y = 0; y < grid.height; ++y)
             for (int x = 0; x < grid.width; ++x) {
@@ -219,8 +213,6 @@ TEST_F(EditBoxTest, TextAndStretchedBackgroundShowInAReadback) {
     EXPECT_EQ(brightPixels(), 0);
     framed->setText("WWW");
     EXPECT_GT(brightPixels(), 10);
-    SpriteFrameCache::destroyInstance();
-    TextureCache::destroyInstance();
 }
 
 }  // namespace

@@ -8,10 +8,7 @@
 
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/GlContext.h"
-#include "tests/support/ImageFiles.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/RenderFixture.h"
 
 using namespace engine;
 using testing_support::Rgba;
@@ -23,18 +20,13 @@ Rgba pictureAt(int u, int v) {
     return Rgba{8 * u, 8 * v, 200, 255};
 }
 
-class Scale9SpriteTest : public testing_support::EngineFixture {
+class Scale9SpriteTest : public testing_support::RenderFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(testing_support::ensureGlContext(64, 64));
+        RenderFixture::SetUp();
         director()->setContentScaleFactor(1);
     }
-    void TearDown() override {
-        SpriteFrameCache::destroyInstance();
-        TextureCache::destroyInstance();
-        EngineFixture::TearDown();
-    }
+    using RenderFixture::writePng;
     std::string writePng(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& at) {
         std::vector<uint8_t> rgba;
         for (int y = 0; y < h; ++y)
@@ -42,9 +34,7 @@ protected:
                 Rgba c = at(x, y);
                 rgba.insert(rgba.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)});
             }
-        auto png = testing_support::makePngRgba(w, h, rgba);
-        dir.write(name, std::string(png.begin(), png.end()));
-        return dir.file(name);
+        return writePng(name, w, h, rgba);
     }
     // The picture as a plain file.
     Scale9Sprite* fromFile(int w, int h, const Rect& insets) {
@@ -64,8 +54,6 @@ protected:
             Size(static_cast<float>(w), static_cast<float>(h)));
         return Scale9Sprite::createWithSpriteFrame(frame, insets);
     }
-
-    testing_support::TempDir dir;
 };
 
 struct StretchCase {
@@ -92,7 +80,7 @@ TEST_F(Scale9SpriteTest, CornersKeepTheirPixelsAndEdgesStretchAlongOneAxis) {
         EXPECT_EQ(sprite->getContentSize(), Size(float(c.tw), float(c.th)));
         EXPECT_EQ(sprite->getQuads().size(), 9u);
         sprite->setPosition(c.tw / 2.0f, c.th / 2.0f);
-        auto grid = testing_support::renderNode(sprite, float(c.tw), float(c.th));
+        auto grid = render(sprite, float(c.tw), float(c.th));
         ASSERT_EQ(grid.width, c.tw);
         ASSERT_EQ(grid.height, c.th);
 
@@ -149,7 +137,7 @@ TEST_F(Scale9SpriteTest, SmallerThanItsCapsTheCapsShrinkInProportionAndNothingEl
     EXPECT_EQ(maxX, 12);
     sprite->setPreferredSize(Size(0, 0));
     EXPECT_TRUE(sprite->getQuads().empty());
-    auto grid = testing_support::renderNode(sprite, 4, 4, {1, 2, 3, 255});
+    auto grid = render(sprite, 4, 4, {1, 2, 3, 255});
     EXPECT_EQ(grid.at(2, 2), (Rgba{1, 2, 3, 255}));
 }
 
@@ -162,7 +150,7 @@ TEST_F(Scale9SpriteTest, ColourAndOpacityTintEveryPart) {
     sprite->setColor(Color3B{255, 0, 0});
     sprite->setOpacity(128);
     sprite->setPosition(10, 5);
-    auto grid = testing_support::renderNode(sprite, 20, 10, {0, 0, 0, 255});
+    auto grid = render(sprite, 20, 10, {0, 0, 0, 255});
     for (Point p : {Point(0, 0), Point(10, 5), Point(19, 9)}) {
         Rgba got = grid.at(int(p.x), int(p.y));
         EXPECT_NEAR(got.r, 128, 1) << got;

@@ -6,7 +6,7 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Layer.h"
 #include "tests/support/EngineFixture.h"
-#include "tests/support/GlContext.h"
+#include "tests/support/RenderFixture.h"
 #include "tests/support/TouchInjector.h"
 #include "tests/support/WidgetActions.h"
 
@@ -247,11 +247,10 @@ public:
 };
 
 // Drawn through real GL: the content shows only inside the view rectangle, wherever the view stands.
-class ScrollViewClipping : public testing_support::EngineFixture {
+class ScrollViewClipping : public testing_support::RenderFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(testing_support::ensureGlContext(64, 64));
+        RenderFixture::SetUp();
         director()->setContentScaleFactor(1);
     }
     // Pixels of a 40 x 30 target that are not the clear colour, as a rectangle (x, y from the
@@ -308,7 +307,7 @@ TEST_F(ScrollViewClipping, ContentIsClippedToTheViewRectangleOnTheTarget) {
         root->addChild(parent);
         Rect expected(std::round(c.inside.origin.x), std::round(c.inside.origin.y),
                       std::round(c.inside.size.width), std::round(c.inside.size.height));
-        expectOnlyInside(testing_support::renderNode(root, 40, 30, {0, 0, 255, 255}), expected);
+        expectOnlyInside(render(root, 40, 30, {0, 0, 255, 255}), expected);
         EXPECT_FALSE(scissor::active());
     }
 }
@@ -318,10 +317,10 @@ TEST_F(ScrollViewClipping, NestedInAnotherClipTheRectanglesIntersectAndAZeroView
     OuterClip* root = OuterClip::create();
     root->clip = Rect(0, 0, 10, 30);
     ScrollView* view = makeView(root);
-    expectOnlyInside(testing_support::renderNode(root, 40, 30, {0, 0, 255, 255}), Rect(3, 2, 7, 10));
+    expectOnlyInside(render(root, 40, 30, {0, 0, 255, 255}), Rect(3, 2, 7, 10));
 
     view->setViewSize(Size(0, 10));
-    expectOnlyInside(testing_support::renderNode(root, 40, 30, {0, 0, 255, 255}), Rect());
+    expectOnlyInside(render(root, 40, 30, {0, 0, 255, 255}), Rect());
     EXPECT_FALSE(scissor::active());
 }
 
