@@ -12,13 +12,7 @@ MenuItem* MenuItem::create() {
 }
 
 MenuItem* MenuItem::create(Object* target, SEL_MenuHandler selector) {
-    auto* item = new MenuItem();
-    if (!item->initWithTarget(target, selector)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return createObjectWith<MenuItem>(&MenuItem::initWithTarget, target, selector);
 }
 
 bool MenuItem::init() {
@@ -67,13 +61,8 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Object* tar
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Object* target,
                                        SEL_MenuHandler selector) {
-    auto* item = new MenuItemSprite();
-    if (!item->initWithNormalSprite(normal, selected, disabled, target, selector)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return createObjectWith<MenuItemSprite>(&MenuItemSprite::initWithNormalSprite, normal, selected, disabled,
+                                            target, selector);
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Object* target,
@@ -153,17 +142,6 @@ Node* spriteFromFrameName(const char* name) {
 Node* spriteFromFrame(SpriteFrame* frame) {
     return frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
 }
-template <typename Init>
-MenuItemImage* makeImageItem(Init&& init) {
-    auto* item = new MenuItemImage();
-    if (!init(item)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
-}
-
 }  // namespace
 
 MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, const char* disabled) {
@@ -177,17 +155,15 @@ MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, O
 
 MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, const char* disabled,
                                      Object* target, SEL_MenuHandler selector) {
-    return makeImageItem([&](MenuItemImage* item) {
-        return item->initWithNormalImage(normal, selected, disabled, target, selector);
-    });
+    return createObjectWith<MenuItemImage>(&MenuItemImage::initWithNormalImage, normal, selected, disabled,
+                                           target, selector);
 }
 
 MenuItemImage* MenuItemImage::createWithSpriteFrameNames(const char* normal, const char* selected,
                                                          const char* disabled, Object* target,
                                                          SEL_MenuHandler selector) {
-    return makeImageItem([&](MenuItemImage* item) {
-        return item->initWithSpriteFrameNames(normal, selected, disabled, target, selector);
-    });
+    return createObjectWith<MenuItemImage>(&MenuItemImage::initWithSpriteFrameNames, normal, selected,
+                                           disabled, target, selector);
 }
 
 bool MenuItemImage::init() {

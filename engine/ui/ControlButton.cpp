@@ -6,28 +6,19 @@
 
 namespace engine {
 
-namespace {
-ControlButton* make(Node* title, Scale9Sprite* background) {
-    auto* button = new ControlButton();
-    if (!button->initWithLabelAndBackgroundSprite(title, background)) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
-}
-}  // namespace
-
 ControlButton* ControlButton::create(Node* title, Scale9Sprite* background) {
-    return make(title, background);
+    return createObjectWith<ControlButton>(&ControlButton::initWithLabelAndBackgroundSprite, title,
+                                           background);
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& fontName, float fontSize) {
-    return make(LabelTTF::create(title, fontName, fontSize), nullptr);
+    return createObjectWith<ControlButton>(&ControlButton::initWithLabelAndBackgroundSprite,
+                                           LabelTTF::create(title, fontName, fontSize), nullptr);
 }
 
 ControlButton* ControlButton::create(Scale9Sprite* background) {
-    return make(nullptr, background);
+    return createObjectWith<ControlButton>(&ControlButton::initWithLabelAndBackgroundSprite, nullptr,
+                                           background);
 }
 
 bool ControlButton::init() {

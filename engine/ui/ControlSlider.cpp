@@ -20,13 +20,7 @@ ControlSlider* ControlSlider::create(const std::string& trackFile, const std::st
 }
 
 ControlSlider* ControlSlider::create(Sprite* track, Sprite* progress, Sprite* thumb) {
-    auto* slider = new ControlSlider();
-    if (!slider->initWithSprites(track, progress, thumb)) {
-        delete slider;
-        return nullptr;
-    }
-    slider->autorelease();
-    return slider;
+    return createObjectWith<ControlSlider>(&ControlSlider::initWithSprites, track, progress, thumb);
 }
 
 bool ControlSlider::initWithSprites(Sprite* track, Sprite* progress, Sprite* thumb) {

@@ -33,13 +33,7 @@ std::size_t sequenceLength(const std::string& text, std::size_t at) {
 }  // namespace
 
 EditBox* EditBox::create(const Size& size, Node* background) {
-    auto* box = new EditBox();
-    if (!box->initWithSizeAndBackgroundSprite(size, background)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return createObjectWith<EditBox>(&EditBox::initWithSizeAndBackgroundSprite, size, background);
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Node* background) {

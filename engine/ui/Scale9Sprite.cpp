@@ -12,16 +12,6 @@ namespace engine {
 
 namespace {
 
-Scale9Sprite* make(SpriteFrame* frame, const Rect& capInsets) {
-    auto* sprite = new Scale9Sprite();
-    if (!sprite->initWithSpriteFrame(frame, capInsets)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 // Sizes of the two caps and the middle of one axis, for a picture side and a drawn side.
 struct Span {
     float first, middle, last;
@@ -52,11 +42,12 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, co
     }
     Rect picture =
         rect.size.width > 0 && rect.size.height > 0 ? rect : Rect(Point(), texture->getContentSize());
-    return make(SpriteFrame::createWithTexture(texture, picture), capInsets);
+    return createObjectWith<Scale9Sprite>(&Scale9Sprite::initWithSpriteFrame,
+                                          SpriteFrame::createWithTexture(texture, picture), capInsets);
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return make(frame, capInsets);
+    return createObjectWith<Scale9Sprite>(&Scale9Sprite::initWithSpriteFrame, frame, capInsets);
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
@@ -65,7 +56,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
         logLine(LogLevel::Error, "scale9 sprite: no sprite frame \"" + name + "\"");
         return nullptr;
     }
-    return make(frame, capInsets);
+    return createObjectWith<Scale9Sprite>(&Scale9Sprite::initWithSpriteFrame, frame, capInsets);
 }
 
 bool Scale9Sprite::init() {
