@@ -68,20 +68,13 @@ void Control::setHighlighted(bool highlighted) {
     needsLayout();
 }
 
-bool Control::isShown() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 bool Control::isTouchInside(Touch* touch) const {
     const Size& size = getContentSize();
     return Rect(0, 0, size.width, size.height).containsPoint(convertTouchToNodeSpace(touch));
 }
 
 bool Control::canTakeTouch(Touch* touch) const {
-    return enabled_ && isShown() && isTouchInside(touch);
+    return enabled_ && isVisibleWithAncestors() && isTouchInside(touch);
 }
 
 void Control::registerWithTouchDispatcher() {

@@ -57,8 +57,6 @@ public:
 
     // Whether the touch lies inside the control's rectangle (its content, in its own space).
     virtual bool isTouchInside(Touch* touch) const;
-    // The control and its ancestors are visible.
-    bool isShown() const;
 
     void registerWithTouchDispatcher() override;
 

@@ -137,7 +137,7 @@ void ControlButton::ccTouchEnded(Touch* touch, Event*) {
     if (!tracking_ || touch->getID() != trackedTouch_) return;
     tracking_ = false;
     setHighlighted(false);
-    const bool inside = isTouchInside(touch) && isEnabled() && isShown();
+    const bool inside = isTouchInside(touch) && isEnabled() && isVisibleWithAncestors();
     sendActionsForControlEvents(inside ? ControlEvent::TouchUpInside : ControlEvent::TouchUpOutside);
 }
 

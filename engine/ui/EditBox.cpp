@@ -161,13 +161,6 @@ std::string EditBox::getDisplayedText() const {
     return std::string(characters, '*');
 }
 
-bool EditBox::isShown() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 bool EditBox::isInside(Touch* touch) const {
     const Size& size = getContentSize();
     return Rect(0, 0, size.width, size.height).containsPoint(convertTouchToNodeSpace(touch));
@@ -178,11 +171,11 @@ void EditBox::registerWithTouchDispatcher() {
 }
 
 bool EditBox::ccTouchBegan(Touch* touch, Event*) {
-    return enabled_ && isShown() && isInside(touch);
+    return enabled_ && isVisibleWithAncestors() && isInside(touch);
 }
 
 void EditBox::ccTouchEnded(Touch* touch, Event*) {
-    if (enabled_ && isShown() && isInside(touch)) beginEditing();
+    if (enabled_ && isVisibleWithAncestors() && isInside(touch)) beginEditing();
 }
 
 void EditBox::beginEditing() {
@@ -193,7 +186,7 @@ void EditBox::beginEditing() {
 }
 
 bool EditBox::commitText(const std::string& text) {
-    if (!enabled_ || !isShown()) return false;
+    if (!enabled_ || !isVisibleWithAncestors()) return false;
     Retained<EditBox> self(this);  // a delegate may remove the box
     beginEditing();
     text_ = filter(text);

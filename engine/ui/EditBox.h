@@ -92,7 +92,6 @@ public:
     void onExit() override;
 
 private:
-    bool isShown() const;
     bool isInside(Touch* touch) const;
     std::string filter(const std::string& text) const;
     void beginEditing();

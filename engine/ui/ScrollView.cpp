@@ -261,13 +261,6 @@ void ScrollView::registerWithTouchDispatcher() {
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), false);
 }
 
-bool ScrollView::isShown() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 Point ScrollView::viewPoint(const Point& world) const {
     return convertToNodeSpace(world);
 }
@@ -293,7 +286,8 @@ void ScrollView::beginZoom() {
 bool ScrollView::ccTouchBegan(Touch* touch, Event*) {
     // Already ours (the dispatcher and the owner both passed it): claimed once, handled once.
     if (tracked(touch->getID())) return true;
-    if (!isShown() || touches_.size() >= kMaxTouches || !isPointInView(touch->getLocation())) return false;
+    if (!isVisibleWithAncestors() || touches_.size() >= kMaxTouches || !isPointInView(touch->getLocation()))
+        return false;
     stopAnimation();
     touches_.push_back({touch->getID(), touch->getLocation()});
     if (touches_.size() == 1) {

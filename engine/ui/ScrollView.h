@@ -129,7 +129,6 @@ private:
     };
 
     TrackedTouch* tracked(int id);
-    bool isShown() const;
     void applyOffset(const Point& offset);
     void applyZoom(float scale, const Point& pivotInView);
     void startAnimation(const Point& offset, float scale, float duration);

@@ -107,16 +107,7 @@ public:
     std::function<void(Object*)> onPress;
 };
 
-// A swallowing layer that claims every touch, to see what the menu lets through.
-class Catcher : public Layer {
-public:
-    ENGINE_CREATE_FUNC(Catcher)
-    bool ccTouchBegan(Touch*, Event*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using Catcher = testing_support::TouchCatcher;
 
 class MenuTest : public testing_support::EngineFixture {
 protected:

@@ -82,15 +82,7 @@ public:
     std::function<void(Object*, ControlEvent)> onAction;
 };
 
-class Catcher : public Layer {
-public:
-    ENGINE_CREATE_FUNC(Catcher)
-    bool ccTouchBegan(Touch*, Event*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using Catcher = testing_support::TouchCatcher;
 
 class ControlTest : public testing_support::EngineFixture {
 protected:

@@ -30,15 +30,7 @@ public:
     Journal journal;
 };
 
-class Catcher : public Layer {
-public:
-    ENGINE_CREATE_FUNC(Catcher)
-    bool ccTouchBegan(Touch*, Event*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using Catcher = testing_support::TouchCatcher;
 
 // A 200 x 40 box centred at (160, 240), at priority -500 like the screens' boxes.
 class EditBoxTest : public testing_support::EngineFixture {

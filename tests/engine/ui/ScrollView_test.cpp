@@ -26,15 +26,7 @@ public:
     std::function<void(ScrollView*)> onScroll;
 };
 
-class Catcher : public Layer {
-public:
-    ENGINE_CREATE_FUNC(Catcher)
-    bool ccTouchBegan(Touch*, Event*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using Catcher = testing_support::TouchCatcher;
 
 // A 200 x 100 vertical view at (50, 100) over a 200 x 300 container, showing its top.
 class ScrollViewTest : public testing_support::EngineFixture {
