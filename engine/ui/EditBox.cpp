@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/scene/Label.h"
 
 namespace engine {
 
@@ -32,13 +33,7 @@ std::size_t sequenceLength(const std::string& text, std::size_t at) {
 }  // namespace
 
 EditBox* EditBox::create(const Size& size, Node* background) {
-    auto* box = new EditBox();
-    if (!box->initWithSizeAndBackgroundSprite(size, background)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return createObjectWith<EditBox>(&EditBox::initWithSizeAndBackgroundSprite, size, background);
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Node* background) {
@@ -53,13 +48,58 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Node* background
         background->setPosition(Point(0, 0));
         addChild(background, -1);
     }
+    label_ = LabelTTF::create("", fontName_, fontSize_);
+    if (!label_) return false;
+    label_->setAnchorPoint(Point(0, 0.5f));
+    label_->setPosition(Point(kTextInset, size.height / 2));
+    addChild(label_, 1);
+    updateLabel();
     setTouchEnabled(true);
     return true;
+}
+
+void EditBox::updateLabel() {
+    if (!label_) return;
+    label_->setFontName(fontName_);
+    label_->setFontSize(fontSize_);
+    label_->setString(getDisplayedText());
+    label_->setColor(text_.empty() ? placeholderColor_ : fontColor_);
 }
 
 void EditBox::setFont(const std::string& name, float size) {
     fontName_ = name;
     fontSize_ = size;
+    updateLabel();
+}
+
+void EditBox::setFontName(const std::string& name) {
+    fontName_ = name;
+    updateLabel();
+}
+
+void EditBox::setFontSize(float size) {
+    fontSize_ = size;
+    updateLabel();
+}
+
+void EditBox::setFontColor(const Color3B& color) {
+    fontColor_ = color;
+    updateLabel();
+}
+
+void EditBox::setPlaceholderFontColor(const Color3B& color) {
+    placeholderColor_ = color;
+    updateLabel();
+}
+
+void EditBox::setPlaceHolder(const std::string& text) {
+    placeholder_ = text;
+    updateLabel();
+}
+
+void EditBox::setInputFlag(EditBoxInputFlag flag) {
+    inputFlag_ = flag;
+    updateLabel();
 }
 
 void EditBox::setEnabled(bool enabled) {
@@ -108,6 +148,7 @@ std::string EditBox::filter(const std::string& text) const {
 
 void EditBox::setText(const std::string& text) {
     text_ = filter(text);
+    updateLabel();
 }
 
 std::string EditBox::getDisplayedText() const {
@@ -120,13 +161,6 @@ std::string EditBox::getDisplayedText() const {
     return std::string(characters, '*');
 }
 
-bool EditBox::isShown() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 bool EditBox::isInside(Touch* touch) const {
     const Size& size = getContentSize();
     return Rect(0, 0, size.width, size.height).containsPoint(convertTouchToNodeSpace(touch));
@@ -137,11 +171,11 @@ void EditBox::registerWithTouchDispatcher() {
 }
 
 bool EditBox::ccTouchBegan(Touch* touch, Event*) {
-    return enabled_ && isShown() && isInside(touch);
+    return enabled_ && isVisibleWithAncestors() && isInside(touch);
 }
 
 void EditBox::ccTouchEnded(Touch* touch, Event*) {
-    if (enabled_ && isShown() && isInside(touch)) beginEditing();
+    if (enabled_ && isVisibleWithAncestors() && isInside(touch)) beginEditing();
 }
 
 void EditBox::beginEditing() {
@@ -152,10 +186,11 @@ void EditBox::beginEditing() {
 }
 
 bool EditBox::commitText(const std::string& text) {
-    if (!enabled_ || !isShown()) return false;
+    if (!enabled_ || !isVisibleWithAncestors()) return false;
     Retained<EditBox> self(this);  // a delegate may remove the box
     beginEditing();
     text_ = filter(text);
+    updateLabel();
     editing_ = false;
     if (delegate_) delegate_->editBoxTextChanged(this, text_);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);

@@ -8,6 +8,7 @@
 namespace engine {
 
 class EditBox;
+class LabelTTF;
 
 class EditBoxDelegate {
 public:
@@ -40,6 +41,8 @@ enum class KeyboardReturnType { Default = 0, Done = 1, Send = 2, Search = 3, Go 
 // never logs its text (password boxes hold credentials).
 class EditBox : public Layer {
 public:
+    static constexpr float kTextInset = 4;
+
     static EditBox* create(const Size& size, Node* background = nullptr);
     bool initWithSizeAndBackgroundSprite(const Size& size, Node* background);
 
@@ -48,23 +51,23 @@ public:
 
     void setText(const std::string& text);
     const std::string& getText() const { return text_; }
-    void setPlaceHolder(const std::string& text) { placeholder_ = text; }
+    void setPlaceHolder(const std::string& text);
     const std::string& getPlaceHolder() const { return placeholder_; }
     void setFont(const std::string& name, float size);
-    void setFontName(const std::string& name) { fontName_ = name; }
-    void setFontSize(float size) { fontSize_ = size; }
+    void setFontName(const std::string& name);
+    void setFontSize(float size);
     const std::string& getFontName() const { return fontName_; }
     float getFontSize() const { return fontSize_; }
-    void setFontColor(const Color3B& color) { fontColor_ = color; }
+    void setFontColor(const Color3B& color);
     const Color3B& getFontColor() const { return fontColor_; }
-    void setPlaceholderFontColor(const Color3B& color) { placeholderColor_ = color; }
+    void setPlaceholderFontColor(const Color3B& color);
     const Color3B& getPlaceholderFontColor() const { return placeholderColor_; }
     // In characters; 0 or less means no limit.
     void setMaxLength(int length) { maxLength_ = length; }
     int getMaxLength() const { return maxLength_; }
     void setInputMode(EditBoxInputMode mode) { inputMode_ = mode; }
     EditBoxInputMode getInputMode() const { return inputMode_; }
-    void setInputFlag(EditBoxInputFlag flag) { inputFlag_ = flag; }
+    void setInputFlag(EditBoxInputFlag flag);
     EditBoxInputFlag getInputFlag() const { return inputFlag_; }
     void setReturnType(KeyboardReturnType type) { returnType_ = type; }
     KeyboardReturnType getReturnType() const { return returnType_; }
@@ -73,8 +76,10 @@ public:
     Node* getBackground() const { return background_; }
 
     // What the box shows: the placeholder while empty, one '*' per character for passwords, else
-    // the text.
+    // the text. It is drawn by the label: in the font, left-aligned kTextInset points from the left
+    // edge and centred vertically, in the placeholder colour while empty, else the font colour.
     std::string getDisplayedText() const;
+    LabelTTF* getLabel() const { return label_; }
     bool isShowingPlaceholder() const { return text_.empty(); }
 
     bool isEditing() const { return editing_; }
@@ -87,13 +92,14 @@ public:
     void onExit() override;
 
 private:
-    bool isShown() const;
     bool isInside(Touch* touch) const;
     std::string filter(const std::string& text) const;
     void beginEditing();
+    void updateLabel();
 
     EditBoxDelegate* delegate_ = nullptr;
     Node* background_ = nullptr;
+    LabelTTF* label_ = nullptr;  // a child
     std::string text_;
     std::string placeholder_;
     std::string fontName_ = "Arial";

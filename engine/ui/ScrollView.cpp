@@ -5,6 +5,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/render/Matrix.h"
+#include "engine/scene/ClippingNode.h"
 
 namespace engine {
 
@@ -24,13 +26,7 @@ ScrollView* ScrollView::create() {
 }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* view = new ScrollView();
-    if (!view->initWithViewSize(viewSize, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return createObjectWith<ScrollView>(&ScrollView::initWithViewSize, viewSize, container);
 }
 
 bool ScrollView::init() {
@@ -234,17 +230,35 @@ void ScrollView::relocateContainer(bool animated) {
     setContentOffset(target, animated);
 }
 
+// --- drawing ---
+
+void ScrollView::visit() {
+    if (!isVisible()) return;
+    if (viewSize_.width <= 0.0f || viewSize_.height <= 0.0f) return;
+    // The view rectangle where the current target sees it: the model-view maps the parent's points
+    // to the target's points, which is what the scissor takes.
+    const Mat4& parentToTarget = MatrixStack::modelView().top();
+    const AffineTransform toParent = nodeToParentTransform();
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool first = true;
+    for (const Point& corner : {Point(0, 0), Point(viewSize_.width, 0), Point(0, viewSize_.height),
+                                Point(viewSize_.width, viewSize_.height)}) {
+        Point p = parentToTarget.apply(toParent.apply(corner));
+        minX = first ? p.x : std::min(minX, p.x);
+        maxX = first ? p.x : std::max(maxX, p.x);
+        minY = first ? p.y : std::min(minY, p.y);
+        maxY = first ? p.y : std::max(maxY, p.y);
+        first = false;
+    }
+    scissor::push(Rect(minX, minY, maxX - minX, maxY - minY));
+    Layer::visit();
+    scissor::pop();
+}
+
 // --- touches ---
 
 void ScrollView::registerWithTouchDispatcher() {
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), false);
-}
-
-bool ScrollView::isShown() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
 }
 
 Point ScrollView::viewPoint(const Point& world) const {
@@ -272,7 +286,8 @@ void ScrollView::beginZoom() {
 bool ScrollView::ccTouchBegan(Touch* touch, Event*) {
     // Already ours (the dispatcher and the owner both passed it): claimed once, handled once.
     if (tracked(touch->getID())) return true;
-    if (!isShown() || touches_.size() >= kMaxTouches || !isPointInView(touch->getLocation())) return false;
+    if (!isVisibleWithAncestors() || touches_.size() >= kMaxTouches || !isPointInView(touch->getLocation()))
+        return false;
     stopAnimation();
     touches_.push_back({touch->getID(), touch->getLocation()});
     if (touches_.size() == 1) {

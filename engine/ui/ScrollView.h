@@ -40,6 +40,10 @@ enum class ScrollViewDirection { None, Horizontal, Vertical, Both };
 // the min and max scale, about the fingers' midpoint. Fingers that start at one point start measuring
 // once they are apart.
 //
+// Drawing: the view's children are clipped to the view rectangle by a scissor (the bounding box of
+// the rectangle as it stands on the target, so a rotated view clips to its upright bounds); a view
+// of zero size draws nothing of its content.
+//
 // The container's anchor is (0, 0); its scale is the zoom scale. getContentSize is the view size;
 // setContentSize sizes the container (getContainerSize reads it).
 class ScrollView : public Layer {
@@ -93,6 +97,7 @@ public:
     // Whether a point in world space lies inside the view rectangle.
     bool isPointInView(const Point& world) const;
 
+    using Layer::addChild;
     void addChild(Node* child, int zOrder, int tag) override;
     void registerWithTouchDispatcher() override;
     bool ccTouchBegan(Touch* touch, Event* event) override;
@@ -102,6 +107,7 @@ public:
 
     void update(float dt) override;
     void onExit() override;
+    void visit() override;
 
 protected:
     // After the offset changed (table views lay out their cells here before the delegate hears of it).
@@ -123,7 +129,6 @@ private:
     };
 
     TrackedTouch* tracked(int id);
-    bool isShown() const;
     void applyOffset(const Point& offset);
     void applyZoom(float scale, const Point& pivotInView);
     void startAnimation(const Point& offset, float scale, float duration);

@@ -10,13 +10,8 @@ bool TableViewCell::init() {
 }
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& size, Node* container) {
-    auto* table = new TableView();
-    if (!table->initWithViewSize(size, container)) {
-        delete table;
-        return nullptr;
-    }
-    table->setDataSource(dataSource);
-    table->autorelease();
+    TableView* table = createObjectWith<TableView>(&TableView::initWithViewSize, size, container);
+    if (table) table->setDataSource(dataSource);
     return table;
 }
 

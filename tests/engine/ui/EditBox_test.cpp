@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Label.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/RenderFixture.h"
+#include "tests/support/SceneQuery.h"
 #include "tests/support/TouchInjector.h"
 #include "tests/support/WidgetActions.h"
 
@@ -26,15 +30,7 @@ public:
     Journal journal;
 };
 
-class Catcher : public Layer {
-public:
-    ENGINE_CREATE_FUNC(Catcher)
-    bool ccTouchBegan(Touch*, Event*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using Catcher = testing_support::TouchCatcher;
 
 // A 200 x 40 box centred at (160, 240), at priority -500 like the screens' boxes.
 class EditBoxTest : public testing_support::EngineFixture {
@@ -149,6 +145,66 @@ TEST_F(EditBoxTest, BackgroundTakesTheBoxSizeAndTheBoxIsAnchoredAtItsCentre) {
     EXPECT_EQ(framed->getAnchorPoint(), Point(0.5f, 0.5f));
     EXPECT_FALSE(framed->isIgnoreAnchorPointForPosition());
     EXPECT_EQ(framed->getContentSize(), Size(210, 44));
+}
+
+TEST_F(EditBoxTest, DrawsWhatItShowsAsALabelInThePlaceholderOrFontColour) {
+    box->setPlaceHolder("请输入兑奖码");
+    box->setFont("Arial", 12);
+    box->setFontColor(Color3B{10, 20, 30});
+    box->setPlaceholderFontColor(Color3B{200, 200, 200});
+    // The one label of the box, found as a screenshot tool or a test would find it.
+    auto labels = testing_support::findAllByType<LabelTTF>(box);
+    ASSERT_EQ(labels.size(), 1u);
+    LabelTTF* label = labels[0];
+    EXPECT_EQ(label, box->getLabel());
+    EXPECT_EQ(label->getString(), "请输入兑奖码");
+    EXPECT_EQ(label->getColor(), (Color3B{200, 200, 200}));
+    EXPECT_EQ(label->getFontSize(), 12);
+    EXPECT_EQ(label->getPosition(), Point(EditBox::kTextInset, 20));
+
+    box->setInputFlag(EditBoxInputFlag::Password);
+    box->commitText("pässwörd");
+    EXPECT_EQ(label->getString(), "********");
+    EXPECT_EQ(label->getColor(), (Color3B{10, 20, 30}));
+    EXPECT_EQ(box->getText(), "pässwörd");
+    box->setInputFlag(EditBoxInputFlag::Normal);
+    EXPECT_EQ(label->getString(), "pässwörd");
+    box->setText("");
+    EXPECT_EQ(label->getString(), "请输入兑奖码");
+    EXPECT_EQ(label->getColor(), (Color3B{200, 200, 200}));
+
+    // Hidden with the box (dialogs hide boxes and show them again).
+    box->setVisible(false);
+    EXPECT_FALSE(box->isVisible());
+}
+
+class EditBoxDrawing : public testing_support::RenderFixture {};
+
+TEST_F(EditBoxDrawing, TextAndStretchedBackgroundShowInAReadback) {
+    director()->setContentScaleFactor(1);
+    std::vector<uint8_t> grey(9 * 9 * 4, 90);
+    for (size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
+    Scale9Sprite* background = Scale9Sprite::create(writePng("input_bg.png", 9, 9, grey));
+    ASSERT_NE(background, nullptr);
+    EditBox* framed = EditBox::create(Size(60, 20), background);
+    framed->setFont("Arial", 14);
+    framed->setFontColor(Color3B{255, 255, 255});
+    framed->setPosition(Point(30, 10));
+    auto brightPixels = [&] {
+        auto grid = render(framed, 60, 20, {0, 0, 0, 255});
+        int bright = 0, background = 0;
+        for (int y = 0; y < grid.height; ++y)
+            for (int x = 0; x < grid.width; ++x) {
+                auto c = grid.at(x, y);
+                if (c.r > 150) ++bright;
+                if (c.r == 90) ++background;
+            }
+        EXPECT_GT(background, 60 * 20 / 2);  // the stretched background fills the box
+        return bright;
+    };
+    EXPECT_EQ(brightPixels(), 0);
+    framed->setText("WWW");
+    EXPECT_GT(brightPixels(), 10);
 }
 
 }  // namespace

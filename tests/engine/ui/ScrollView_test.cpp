@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/TouchDispatcher.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Layer.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/RenderFixture.h"
 #include "tests/support/TouchInjector.h"
 #include "tests/support/WidgetActions.h"
 
@@ -23,15 +26,7 @@ public:
     std::function<void(ScrollView*)> onScroll;
 };
 
-class Catcher : public Layer {
-public:
-    ENGINE_CREATE_FUNC(Catcher)
-    bool ccTouchBegan(Touch*, Event*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using Catcher = testing_support::TouchCatcher;
 
 // A 200 x 100 vertical view at (50, 100) over a 200 x 300 container, showing its top.
 class ScrollViewTest : public testing_support::EngineFixture {
@@ -229,6 +224,96 @@ TEST_F(ScrollViewTest, AnimatedOffsetAndRemovalInsideTheCallbackAreSafe) {
     EXPECT_EQ(recorder.scrolled, 1);
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
     step(2);
+}
+
+// A node that draws its children under a scissor of its own.
+class OuterClip : public Node {
+public:
+    ENGINE_CREATE_FUNC(OuterClip)
+    void visit() override {
+        scissor::push(clip);
+        Node::visit();
+        scissor::pop();
+    }
+    Rect clip;
+};
+
+// Drawn through real GL: the content shows only inside the view rectangle, wherever the view stands.
+class ScrollViewClipping : public testing_support::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        director()->setContentScaleFactor(1);
+    }
+    // Pixels of a 40 x 30 target that are not the clear colour, as a rectangle (x, y from the
+    // bottom); every pixel inside it must be the content's colour.
+    static void expectOnlyInside(const testing_support::PixelGrid& grid, const Rect& inside) {
+        const testing_support::Rgba clear{0, 0, 255, 255}, content{255, 255, 0, 255};
+        ASSERT_EQ(grid.width, 40);
+        ASSERT_EQ(grid.height, 30);
+        int wrong = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                bool in = x >= inside.getMinX() && x < inside.getMaxX() && y >= inside.getMinY() &&
+                          y < inside.getMaxY();
+                auto got = grid.at(x, 29 - y);
+                if (got != (in ? content : clear) && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << got
+                                  << (in ? " inside" : " outside");
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // A 20 x 10 view at (3, 2) in a parent, over 60 x 60 of yellow scrolled to (-5, -5).
+    ScrollView* makeView(Node* parent) {
+        ScrollView* view = ScrollView::create(Size(20, 10));
+        view->setContentSize(Size(60, 60));
+        view->addChild(LayerColor::create(Color4B(255, 255, 0, 255), 60, 60));
+        view->setContentOffset(Point(-5, -5));
+        view->setPosition(Point(3, 2));
+        parent->addChild(view);
+        return view;
+    }
+};
+
+TEST_F(ScrollViewClipping, ContentIsClippedToTheViewRectangleOnTheTarget) {
+    struct Case {
+        const char* what;
+        Point parentPosition;
+        float parentScale;
+        Rect inside;
+    };
+    const Case cases[] = {
+        {"at the origin", Point(0, 0), 1, Rect(3, 2, 20, 10)},
+        {"moved parent", Point(4, 6), 1, Rect(7, 8, 20, 10)},
+        // A node scales about its anchor; (0, 0) here, so the view doubles from the parent's corner.
+        {"scaled parent", Point(0, 0), 1.5f, Rect(4.5f, 3, 30, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* parent = Node::create();
+        parent->setAnchorPoint(Point(0, 0));
+        parent->setPosition(c.parentPosition);
+        parent->setScale(c.parentScale);
+        makeView(parent);
+        Node* root = Node::create();
+        root->addChild(parent);
+        Rect expected(std::round(c.inside.origin.x), std::round(c.inside.origin.y),
+                      std::round(c.inside.size.width), std::round(c.inside.size.height));
+        expectOnlyInside(render(root, 40, 30, {0, 0, 255, 255}), expected);
+        EXPECT_FALSE(scissor::active());
+    }
+}
+
+TEST_F(ScrollViewClipping, NestedInAnotherClipTheRectanglesIntersectAndAZeroViewDrawsNothing) {
+    // An outer scissor over x 0..10 leaves 3..10 of the view's 3..23.
+    OuterClip* root = OuterClip::create();
+    root->clip = Rect(0, 0, 10, 30);
+    ScrollView* view = makeView(root);
+    expectOnlyInside(render(root, 40, 30, {0, 0, 255, 255}), Rect(3, 2, 7, 10));
+
+    view->setViewSize(Size(0, 10));
+    expectOnlyInside(render(root, 40, 30, {0, 0, 255, 255}), Rect());
+    EXPECT_FALSE(scissor::active());
 }
 
 }  // namespace
