@@ -2,24 +2,45 @@
 
 #include "app/DataManager.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
+#include "engine/platform/UserDefault.h"
 
 namespace {
 GameData* g_instance = nullptr;
 }
 
 GameData* GameData::getInstance() {
-    if (!g_instance) g_instance = new GameData();
+    if (!g_instance) {
+        g_instance = new GameData();
+        ModelContext::install(g_instance);
+    }
     return g_instance;
 }
 
 void GameData::resetInstance() {
     delete g_instance;
     g_instance = new GameData();
+    ModelContext::install(g_instance);
 }
 
 GameData::~GameData() {
     delete dataManager;
+    if (configRegistry) configRegistry->release();
+}
+
+void GameData::setConfigRegistry(engine::Dictionary* registry) {
+    if (registry) registry->retain();
+    if (configRegistry) configRegistry->release();
+    configRegistry = registry;
+}
+
+int GameData::getUniId() {
+    auto& settings = engine::UserDefault::getInstance();
+    const int stored = settings.getIntegerForKey("UNIDFORGAME", 1);
+    settings.setIntegerForKey("UNIDFORGAME", stored + 1);
+    settings.flush();
+    return stored + 1;
 }
 
 void GameData::initialize() {

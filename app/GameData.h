@@ -3,12 +3,14 @@
 #include <functional>
 #include <string>
 
+#include "data/ModelContext.h"
+
 class DataManager;
 class MainSceneHooks;
 
 // The process-wide game state. This holds what the request gateway reads and writes; the rest of the
 // game state joins it with the game-state code.
-class GameData {
+class GameData : public ModelContext {
 public:
     static GameData* getInstance();
     // A fresh instance with every field at its default (tests).
@@ -18,7 +20,14 @@ public:
     void initialize();
 
     // The device clock plus the offset taken from the last reply's "systime".
-    double now() const;
+    double now() const override;
+
+    // The registry of the last decoded configuration packet (retained), or null.
+    engine::Dictionary* getConfigRegistry() const override { return configRegistry; }
+    // Replaces the registry, retaining the new one and releasing the old.
+    void setConfigRegistry(engine::Dictionary* registry);
+    // The stored counter "UNIDFORGAME" (1 on a fresh install) plus one, stored and flushed: 2, 3, ...
+    int getUniId() override;
 
     // The common message dialog with one OK button.
     void showCommonMessage(const std::string& text);
@@ -34,6 +43,7 @@ public:
     std::string clientDownloadUrl;
     int configChange = 0;
     int configVersion = 0;
+    engine::Dictionary* configRegistry = nullptr;
     int warnState = 0;
     DataManager* dataManager = nullptr;
     MainSceneHooks* mainScene = nullptr;
@@ -47,7 +57,7 @@ public:
 
 private:
     GameData() = default;
-    ~GameData();
+    ~GameData() override;
     GameData(const GameData&) = delete;
     GameData& operator=(const GameData&) = delete;
 };
