@@ -1,12 +1,31 @@
 #include "data/ConfigSections.h"
 
+#include "data/AchievementsConfig.h"
+#include "data/DailyBonusIDConfig.h"
 #include "data/EquipmentConfig.h"
+#include "data/FacebookConfig.h"
+#include "data/GachaConfig.h"
 #include "data/GrowthSimConfig.h"
+#include "data/GuildBossConfig.h"
+#include "data/GuildLvDataConfig.h"
+#include "data/GuildPositionConfig.h"
 #include "data/HeroConfig.h"
 #include "data/HeroLevelBufferConfig.h"
+#include "data/HomeConfig.h"
+#include "data/IndividualBattleLevelConfig.h"
+#include "data/IngotConfig.h"
+#include "data/ItemConfig.h"
+#include "data/NPCBallGetConfig.h"
+#include "data/OnlinePKAlgoConfig.h"
 #include "data/PlayerHeroConfig.h"
 #include "data/PlayerHeroExpSheetConfig.h"
+#include "data/RemindConfig.h"
+#include "data/RouletteConfig.h"
+#include "data/SkillConfig.h"
+#include "data/SoldierConfig.h"
 #include "data/SystemConfig.h"
+#include "data/SystemMailConfig.h"
+#include "data/SystemTipsConfig.h"
 
 namespace {
 
@@ -34,38 +53,38 @@ ConfigSection pending(const char* name) {
 
 const std::vector<ConfigSection>& configSections() {
     static const std::vector<ConfigSection> sections{
-        pending("SoldierConfig"),
+        section<SoldierConfig>("SoldierConfig"),
         pending("AreaConfig"),
-        pending("ItemConfig"),
-        pending("HomeConfig"),
-        pending("GachaConfig"),
-        pending("NPCComboGetConfig"),
-        pending("GuildPositionConfig"),
-        pending("SkillConfig"),
-        pending("DailyBonusIDConfig"),
-        pending("SkillExpSheetConfig"),
-        pending("SystemMailConfig"),
-        pending("NPCBallGetConfig"),
+        section<ItemConfig>("ItemConfig"),
+        section<HomeConfig>("HomeConfig"),
+        section<GachaConfig>("GachaConfig"),
+        section<NPCComboGetConfig>("NPCComboGetConfig"),
+        section<GuildPositionConfig>("GuildPositionConfig"),
+        section<SkillConfig>("SkillConfig"),
+        section<DailyBonusIDConfig>("DailyBonusIDConfig"),
+        section<SkillExpSheetConfig>("SkillExpSheetConfig"),
+        section<SystemMailConfig>("SystemMailConfig"),
+        section<NPCBallGetConfig>("NPCBallGetConfig"),
         section<GrowthSimConfig>("GrowthSimConfig"),
-        pending("IngotConfig"),
+        section<IngotConfig>("IngotConfig"),
         section<EquipExpSheetConfig>("EquipExpSheetConfig"),
-        pending("GuildLvDataConfig"),
-        pending("OnlinePkNameConfig"),
+        section<GuildLvDataConfig>("GuildLvDataConfig"),
+        section<OnlinePkNameConfig>("OnlinePkNameConfig"),
         section<EquipmentConfig>("EquipmentConfig"),
         section<SystemConfig>("SystemConfig"),
-        pending("TotuDialogConfig"),
+        section<TotuDialogConfig>("TotuDialogConfig"),
         section<HeroConfig>("HeroConfig"),
-        pending("SystemTipsConfig"),
+        section<SystemTipsConfig>("SystemTipsConfig"),
         section<PlayerHeroConfig>("PlayerHeroConfig"),
-        pending("GuildBossConfig"),
-        pending("RemindConfig"),
-        pending("IndividualBattleLevelConfig"),
-        pending("AchievementsConfig"),
+        section<GuildBossConfig>("GuildBossConfig"),
+        section<RemindConfig>("RemindConfig"),
+        section<IndividualBattleLevelConfig>("IndividualBattleLevelConfig"),
+        section<AchievementsConfig>("AchievementsConfig"),
         section<PlayerHeroExpSheetConfig>("PlayerHeroExpSheetConfig"),
-        pending("OnlinePKAlgoConfig"),
-        pending("FacebookConfig"),
-        pending("RouletteConfig"),
-        pending("RouletteShowConfig"),
+        section<OnlinePKAlgoConfig>("OnlinePKAlgoConfig"),
+        section<FacebookConfig>("FacebookConfig"),
+        section<RouletteConfig>("RouletteConfig"),
+        section<RouletteShowConfig>("RouletteShowConfig"),
         pending("InifiniteCave"),
         section<GrowthSimHeroConfig>("GrowthSimHeroConfig"),
         section<HeroLevelBufferConfig>("HeroLevelBufferConfig"),
