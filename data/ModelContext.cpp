@@ -15,3 +15,7 @@ ModelContext* ModelContext::current() {
 void ModelContext::install(ModelContext* context) {
     g_context = context;
 }
+
+orn::Player* ModelContext::hostPlayer() {
+    return g_context ? g_context->getHostPlayer() : nullptr;
+}
