@@ -144,7 +144,9 @@ engine::Dictionary* InifiniteCave::getCurDropInfo(int level) {
     ModelContext* context = ModelContext::current();
     if (!context || !context->currentCaveFight(fight)) return drops;
 
-    const int64_t rowCount = static_cast<int64_t>(getInifiniteCaveConfig(fight.caveId)->count());
+    engine::Array* rows = getInifiniteCaveConfig(level);
+    engine::Array* fightRows = fight.caveId == level ? rows : getInifiniteCaveConfig(fight.caveId);
+    const int64_t rowCount = static_cast<int64_t>(fightRows->count());
     const int64_t end = static_cast<int64_t>(fight.waveStart) + fight.waveSize;
     const int64_t defeated = (rowCount < end ? rowCount : end) - fight.aliveEnemies;
     if (defeated <= 0) return drops;
@@ -152,7 +154,7 @@ engine::Dictionary* InifiniteCave::getCurDropInfo(int level) {
     CustomerRandom random;
     random.seed = static_cast<uint32_t>(fight.itemRandomKey);
     int64_t rolled = 0;
-    for (engine::Object* object : *getInifiniteCaveConfig(level)) {
+    for (engine::Object* object : *rows) {
         if (rolled++ >= defeated) break;
         auto* row = static_cast<InifiniteCave*>(object);
         if (!row->dropInfo.empty()) rollRow(row->dropInfo, drops, random);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "data/GameObject.h"
+#include "data/Guild.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 
 class Equipment;
-class Guild;
 class PlayerHero;
 class Skill;
 

@@ -212,20 +212,26 @@ RILO_BASE_STAT(getBaseSp, getMaxSp)
 RILO_BASE_STAT(getBaseCost, getCost)
 #undef RILO_BASE_STAT
 
-float PlayerHero::worldFactor(const Equipment* item) const {
+PlayerHero::WorldFactor PlayerHero::worldFactor() const {
     PlayerHeroConfig* config = getConfig();
-    HeroConfig* heroKind = config ? config->getConfig() : nullptr;
+    WorldFactor factor;
+    factor.heroKind = config ? config->getConfig() : nullptr;
+    factor.adjustment = SystemConfig::current()->sameWorldEquipmentAdjustment;
+    return factor;
+}
+
+float PlayerHero::WorldFactor::of(const Equipment* item) const {
     EquipmentConfig* itemKind = kindOf(item);
     if (!heroKind || !itemKind || itemKind->world != heroKind->world) return 1.0f;
-    return SystemConfig::current()->sameWorldEquipmentAdjustment;
+    return adjustment;
 }
 
 int PlayerHero::wornSum(Stat stat) const {
+    const WorldFactor world = worldFactor();
     int sum = 0;
     for (const Equipment* item : {weapon.get(), armor.get(), accessories.get()}) {
         if (!item) continue;
-        sum =
-            truncateToInt(static_cast<float>(sum) + static_cast<float>((item->*stat)()) * worldFactor(item));
+        sum = truncateToInt(static_cast<float>(sum) + static_cast<float>((item->*stat)()) * world.of(item));
     }
     return truncateToInt(static_cast<float>(sum) * getTaoZFactor(0));
 }
@@ -233,6 +239,7 @@ int PlayerHero::wornSum(Stat stat) const {
 int PlayerHero::extraSum(Stat stat) const {
     const int unlocked = getExtEquipAdd();
     if (unlocked == 0) return 0;
+    const WorldFactor world = worldFactor();
     int sum = 0;
     const int sets = (unlocked + 2) / 3;
     for (int set = 1; set <= sets; ++set) {
@@ -241,7 +248,7 @@ int PlayerHero::extraSum(Stat stat) const {
             const Equipment* item = getEquipment(set, slot);
             if (!item) continue;
             sum = truncateToInt(static_cast<float>(sum) +
-                                static_cast<float>((item->*stat)()) * factor * worldFactor(item));
+                                static_cast<float>((item->*stat)()) * factor * world.of(item));
         }
     }
     return sum;

@@ -7,6 +7,7 @@
 namespace orn {
 class OrnASObject;
 }
+class HeroConfig;
 class PlayerHeroConfig;
 
 // A hero card the player owns, and every number shown for it or handed to the battle: base stats
@@ -119,6 +120,11 @@ private:
     int wornSum(Stat stat) const;
     int extraSum(Stat stat) const;
     int finalStat(int base, Stat stat, int mask, bool withSpecialValue) const;
-    // "sameWorldEquipmentAdjustment" when the item's kind shares the hero kind's world, else 1.
-    float worldFactor(const Equipment* item) const;
+    // "sameWorldEquipmentAdjustment" when an item's kind shares the hero kind's world, else 1.
+    struct WorldFactor {
+        const HeroConfig* heroKind = nullptr;
+        float adjustment = 1.0f;
+        float of(const Equipment* item) const;
+    };
+    WorldFactor worldFactor() const;
 };
