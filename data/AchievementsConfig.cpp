@@ -13,11 +13,16 @@ const RowReader<AchievementsConfig>& AchievementsConfig::reader() {
     using F = Fields<AchievementsConfig>;
     using A = AchievementsConfig;
     static const RowReader<AchievementsConfig> instance{
-        F::text("type", &A::type),           F::integer("gid", &A::id),
-        F::text("message", &A::message),     F::integer("figure", &A::figure),
-        F::integer("money", &A::money),      F::integer("skillId", &A::skillId),
-        F::integer("gold", &A::gold),        F::integer("itemId", &A::itemId),
-        F::integer("itemCount", &A::itemCount), F::integer("cardListId", &A::cardListId),
+        F::text("type", &A::type),
+        F::integer("gid", &A::id),
+        F::text("message", &A::message),
+        F::integer("figure", &A::figure),
+        F::integer("money", &A::money),
+        F::integer("skillId", &A::skillId),
+        F::integer("gold", &A::gold),
+        F::integer("itemId", &A::itemId),
+        F::integer("itemCount", &A::itemCount),
+        F::integer("cardListId", &A::cardListId),
         F::integer("category", &A::category),
     };
     return instance;

@@ -86,34 +86,33 @@ EquipExpSheetConfig* Equipment::getExpSheetConfig() const {
     return configRow<EquipExpSheetConfig>("EquipExpSheetConfig", level);
 }
 
-int Equipment::getAttack1() const {
+int Equipment::statOf(int (EquipmentConfig::*stat)(int) const) const {
     EquipmentConfig* config = getConfig();
-    return config ? config->getDirect(level) : 0;
+    return config ? (config->*stat)(level) : 0;
+}
+
+int Equipment::getAttack1() const {
+    return statOf(&EquipmentConfig::getDirect);
 }
 
 int Equipment::getAttack2() const {
-    EquipmentConfig* config = getConfig();
-    return config ? config->getShoot(level) : 0;
+    return statOf(&EquipmentConfig::getShoot);
 }
 
 int Equipment::getAttack3() const {
-    EquipmentConfig* config = getConfig();
-    return config ? config->getMagic(level) : 0;
+    return statOf(&EquipmentConfig::getMagic);
 }
 
 int Equipment::getDefence() const {
-    EquipmentConfig* config = getConfig();
-    return config ? config->getDefense(level) : 0;
+    return statOf(&EquipmentConfig::getDefense);
 }
 
 int Equipment::getAgility() const {
-    EquipmentConfig* config = getConfig();
-    return config ? config->getAgility(level) : 0;
+    return statOf(&EquipmentConfig::getAgility);
 }
 
 int Equipment::getDexterity() const {
-    EquipmentConfig* config = getConfig();
-    return config ? config->getDexterity(level) : 0;
+    return statOf(&EquipmentConfig::getDexterity);
 }
 
 int Equipment::specialEffectId() const {

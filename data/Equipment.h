@@ -58,4 +58,6 @@ public:
 private:
     // The kind without the log line of getConfig.
     EquipmentConfig* kind() const;
+    // A stat of the kind at the card's level; 0 without a kind.
+    int statOf(int (EquipmentConfig::*stat)(int) const) const;
 };

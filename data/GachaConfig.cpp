@@ -7,8 +7,8 @@ GachaConfig* GachaConfig::generateByAmf(const orn::OrnASObject* amf) {
 const RowReader<GachaConfig>& GachaConfig::reader() {
     using F = Fields<GachaConfig>;
     static const RowReader<GachaConfig> instance{
-        F::integer("money", &GachaConfig::money),   F::integer("gold", &GachaConfig::gold),
-        F::integer("gpoint", &GachaConfig::gpoint), F::integer("ctype", &GachaConfig::ctype),
+        F::integer("money", &GachaConfig::money),           F::integer("gold", &GachaConfig::gold),
+        F::integer("gpoint", &GachaConfig::gpoint),         F::integer("ctype", &GachaConfig::ctype),
         F::integer("showInShop", &GachaConfig::showInShop), F::integer("gid", &GachaConfig::id),
     };
     return instance;

@@ -32,4 +32,6 @@ int IndividualBattle::getIndividualBattleState(int level) const {
     return 1;
 }
 
-bool IndividualBattle::getShowRanks(const std::string& /*name*/) const { return false; }
+bool IndividualBattle::getShowRanks(const std::string& /*name*/) const {
+    return false;
+}

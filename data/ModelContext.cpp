@@ -1,5 +1,7 @@
 #include "data/ModelContext.h"
 
+#include "data/Player.h"
+
 namespace {
 ModelContext* g_context = nullptr;
 }
@@ -17,5 +19,5 @@ void ModelContext::install(ModelContext* context) {
 }
 
 orn::Player* ModelContext::hostPlayer() {
-    return g_context ? g_context->getHostPlayer() : nullptr;
+    return g_context ? dynamic_cast<orn::Player*>(g_context->getHostPlayer()) : nullptr;
 }

@@ -5,7 +5,8 @@ class Dictionary;
 }
 namespace orn {
 class Player;
-}
+class PlayerModel;
+}  // namespace orn
 
 // What the data model reads of the game state. data/ sits below app/, so GameData implements this
 // and installs itself; tests install their own.
@@ -20,7 +21,7 @@ public:
     // A fresh id for a card made on this device.
     virtual int getUniId() = 0;
     // The host player, or null.
-    virtual orn::Player* getHostPlayer() const { return nullptr; }
+    virtual orn::PlayerModel* getHostPlayer() const { return nullptr; }
 
     // The running endless-cave fight. data/ may not see the combatants, so the game state hands over
     // how many enemies still live.
@@ -38,6 +39,7 @@ public:
     static ModelContext* current();
     // Null uninstalls. The context is not owned.
     static void install(ModelContext* context);
-    // The installed context's host player; null without a context or a host player.
+    // The installed context's host player as the player record; null without a context or a host
+    // player, or when the host is not a player record.
     static orn::Player* hostPlayer();
 };

@@ -66,5 +66,6 @@ const RowReader<NPCComboGetConfig>& NPCComboGetConfig::reader() {
 }
 
 int NPCComboGetConfig::getCombo(int x, CustomerRandom& random) {
-    return drawFromBands("NPCComboGetConfig", x, random, &NPCComboGetConfig::spdex, &NPCComboGetConfig::combo);
+    return drawFromBands("NPCComboGetConfig", x, random, &NPCComboGetConfig::spdex,
+                         &NPCComboGetConfig::combo);
 }

@@ -438,6 +438,20 @@ Player* Player::createPlayer(const std::string& playerName, int heroKind, const 
     return player;
 }
 
+engine::Object* Player::asObject() {
+    return this;
+}
+
+std::optional<int> Player::mainHeroStaminaFullSeconds() const {
+    PlayerHero* mainHero = getMainPlayerHero();
+    if (!mainHero) return std::nullopt;
+    return mainHero->getStamineRecoverFullSeconds();
+}
+
+PlayerModel* Player::readSaveTree(OrnASObject* tree) {
+    return generateByAmf(tree);
+}
+
 PlayerHero* Player::getMainPlayerHero() const {
     return heroes ? heroes->at<PlayerHero>(0) : nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "data/GameObject.h"
 #include "data/Guild.h"
+#include "data/PlayerModel.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 
@@ -19,7 +20,7 @@ class OrnASObject;
 // The player's whole state as the server sends it. Every reply's "player" object is read into the
 // host player itself when its uuid is the host's, so screens holding the host see the new values;
 // written back whole, "guild" excepted, for the save file.
-class Player : public GameObject {
+class Player : public GameObject, public PlayerModel {
 public:
     Player() = default;
 
@@ -35,10 +36,23 @@ public:
     static Player* createPlayer(const std::string& name, int heroKind,
                                 const std::string& unused = std::string(), int unusedNumber = 0);
 
+    // What the game state asks of its host player.
+    engine::Object* asObject() override;
+    OrnASObject* generateASObject() override { return static_cast<const Player*>(this)->generateASObject(); }
+    std::string getUuid() const override { return uuid; }
+    std::string getPlayerName() const override { return name; }
+    int getNotifyOption() const override { return notifyOption; }
+    // The main hero's getStamineRecoverFullSeconds; nothing without a main hero.
+    std::optional<int> mainHeroStaminaFullSeconds() const override;
+    PlayerHero* getPlayerHeroById(int heroGid) const override { return getPHeroById(heroGid); }
+    bool isSandbox() const override { return sandbox; }
+    // Reads a save tree (through generateByAmf) for the game state's save reader.
+    static PlayerModel* readSaveTree(OrnASObject* tree);
+
     // Heroes.
     PlayerHero* getMainPlayerHero() const;
     PlayerHero* getPHeroById(int gid) const;
-    int getMaxHeroLevel() const;
+    int getMaxHeroLevel() const override;
 
     // Skills. getAllSkills always gives an array, empty when there is nothing.
     engine::Array* getAllSkills() const;
@@ -173,6 +187,8 @@ public:
     int64_t nextFreeRouletteTime = 0;
     std::string facebookId;
     std::string facebookName;
+    // The tutorial's practice player, which never replaces the real save; not part of the tree.
+    bool sandbox = false;
 
 private:
     void readFrom(const OrnASObject* object);

@@ -6,10 +6,13 @@
 
 namespace record_fields {
 
-bool isMissing(const orn::OrnASObject* node) { return !node || node->getType() == orn::kTypeNull; }
+bool isMissing(const orn::OrnASObject* node) {
+    return !node || node->getType() == orn::kTypeNull;
+}
 
 void readInt(const orn::OrnASObject* object, const char* key, int& field) {
-    if (const orn::OrnASObject* value = object ? object->valueForKey(key) : nullptr) field = value->getIntValue();
+    if (const orn::OrnASObject* value = object ? object->valueForKey(key) : nullptr)
+        field = value->getIntValue();
 }
 
 void readInt64(const orn::OrnASObject* object, const char* key, int64_t& field) {

@@ -23,10 +23,8 @@ RouletteShowConfig* RouletteShowConfig::generateByAmf(const orn::OrnASObject* am
 const RowReader<RouletteShowConfig>& RouletteShowConfig::reader() {
     using F = Fields<RouletteShowConfig>;
     static const RowReader<RouletteShowConfig> instance{
-        F::integer("gid", &RouletteShowConfig::id),
-        F::integer("preId", &RouletteShowConfig::preId),
-        F::integer("panel", &RouletteShowConfig::panel),
-        F::real("showProp", &RouletteShowConfig::showProp),
+        F::integer("gid", &RouletteShowConfig::id),       F::integer("preId", &RouletteShowConfig::preId),
+        F::integer("panel", &RouletteShowConfig::panel),  F::real("showProp", &RouletteShowConfig::showProp),
         F::real("hitProp", &RouletteShowConfig::hitProp),
     };
     return instance;

@@ -37,16 +37,16 @@ struct FieldSpec {
 // Descriptor builders; Row is named once so that base-class fields (the id) convert.
 template <typename Row>
 struct Fields {
-    using Spec = FieldSpec<Row>;
-    static Spec integer(const char* key, int Row::*field) { return {key, FieldKind::Int, field}; }
-    static Spec truncatedFloat(const char* key, int Row::*field) {
+    using Entry = FieldSpec<Row>;
+    static Entry integer(const char* key, int Row::*field) { return {key, FieldKind::Int, field}; }
+    static Entry truncatedFloat(const char* key, int Row::*field) {
         return {key, FieldKind::TruncatedFloat, field};
     }
-    static Spec real(const char* key, float Row::*field) { return {key, FieldKind::Float, nullptr, field}; }
-    static Spec text(const char* key, std::string Row::*field) {
+    static Entry real(const char* key, float Row::*field) { return {key, FieldKind::Float, nullptr, field}; }
+    static Entry text(const char* key, std::string Row::*field) {
         return {key, FieldKind::Text, nullptr, nullptr, field};
     }
-    static Spec list(const char* key, FieldKind kind, ListField Row::*field) {
+    static Entry list(const char* key, FieldKind kind, ListField Row::*field) {
         return {key, kind, nullptr, nullptr, nullptr, field};
     }
 };

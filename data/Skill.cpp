@@ -76,10 +76,12 @@ Skill* Skill::generateByAmf(const orn::OrnASObject* object) {
 
 orn::OrnASObject* Skill::generateASObject() const {
     orn::OrnASObject* tree = orn::OrnASObject::objectWithoutClassName(6);
-    const std::pair<const char*, int> fields[] = {{"gid", gid},     {"level", level}, {"configID", configID},
-                                                  {"exp", exp},     {"rate", rate},   {"isProtection", isProtection}};
+    const std::pair<const char*, int> fields[] = {{"gid", gid},           {"level", level},
+                                                  {"configID", configID}, {"exp", exp},
+                                                  {"rate", rate},         {"isProtection", isProtection}};
     for (const auto& field : fields) {
-        orn::appendAmfArgument(tree, orn::OrnASObject::objectWithKeyAndValues<int>(field.first, field.second, 0));
+        orn::appendAmfArgument(tree,
+                               orn::OrnASObject::objectWithKeyAndValues<int>(field.first, field.second, 0));
     }
     return tree;
 }
@@ -119,7 +121,8 @@ int Skill::needSp() const {
     const SkillConfig* config = getConfig();
     if (!config) return 0;
     const SystemConfig* system = SystemConfig::current();
-    const float perLevel = static_cast<float>(level) * system->skillConsumeSPMultiplier + system->skillConsumeSPBase;
+    const float perLevel =
+        static_cast<float>(level) * system->skillConsumeSPMultiplier + system->skillConsumeSPBase;
     return truncateToInt(static_cast<float>(config->consumed) * perLevel);
 }
 

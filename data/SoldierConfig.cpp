@@ -31,15 +31,24 @@ SoldierConfig* SoldierConfig::generateByAmf(const orn::OrnASObject* amf) {
 const RowReader<SoldierConfig>& SoldierConfig::reader() {
     using F = Fields<SoldierConfig>;
     static const RowReader<SoldierConfig> instance{
-        F::integer("cType", &SoldierConfig::cType),         F::integer("attr", &SoldierConfig::attr),
-        F::integer("flyer", &SoldierConfig::flyer),         F::integer("atkType", &SoldierConfig::atkType),
-        F::integer("attFrame1", &SoldierConfig::attFrame1), F::integer("attFrame2", &SoldierConfig::attFrame2),
-        F::integer("attFrame3", &SoldierConfig::attFrame3), F::integer("attEvent1", &SoldierConfig::attEvent1),
-        F::integer("attEvent2", &SoldierConfig::attEvent2), F::integer("attEvent3", &SoldierConfig::attEvent3),
-        F::integer("gid", &SoldierConfig::id),              F::integer("atk", &SoldierConfig::atk),
-        F::integer("hp", &SoldierConfig::hp),               F::integer("sp", &SoldierConfig::sp),
-        F::integer("defense", &SoldierConfig::defense),     F::integer("agility", &SoldierConfig::agility),
-        F::integer("dexterity", &SoldierConfig::dexterity), F::integer("charaType", &SoldierConfig::charaType),
+        F::integer("cType", &SoldierConfig::cType),
+        F::integer("attr", &SoldierConfig::attr),
+        F::integer("flyer", &SoldierConfig::flyer),
+        F::integer("atkType", &SoldierConfig::atkType),
+        F::integer("attFrame1", &SoldierConfig::attFrame1),
+        F::integer("attFrame2", &SoldierConfig::attFrame2),
+        F::integer("attFrame3", &SoldierConfig::attFrame3),
+        F::integer("attEvent1", &SoldierConfig::attEvent1),
+        F::integer("attEvent2", &SoldierConfig::attEvent2),
+        F::integer("attEvent3", &SoldierConfig::attEvent3),
+        F::integer("gid", &SoldierConfig::id),
+        F::integer("atk", &SoldierConfig::atk),
+        F::integer("hp", &SoldierConfig::hp),
+        F::integer("sp", &SoldierConfig::sp),
+        F::integer("defense", &SoldierConfig::defense),
+        F::integer("agility", &SoldierConfig::agility),
+        F::integer("dexterity", &SoldierConfig::dexterity),
+        F::integer("charaType", &SoldierConfig::charaType),
     };
     return instance;
 }
@@ -94,8 +103,9 @@ std::string SoldierConfig::getAttackSound() const {
 }
 
 std::string SoldierConfig::getBeAttackSound() const {
-    static const int kSounds[52] = {1, 2, 4, 1, 3, 3, 1, 3, 3, 1, 3, 4, 4, 5, 5, 2, 5, 1, 3, 3, 1, 3, 5, 3, 3, 5,
-                                    3, 3, 5, 3, 3, 5, 3, 3, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 3, 2, 1, 3, 1, 3};
+    static const int kSounds[52] = {1, 2, 4, 1, 3, 3, 1, 3, 3, 1, 3, 4, 4, 5, 5, 2, 5, 1,
+                                    3, 3, 1, 3, 5, 3, 3, 5, 3, 3, 5, 3, 3, 5, 3, 3, 5, 5,
+                                    1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 3, 2, 1, 3, 1, 3};
     const int k = std::clamp(id % 2000 - 1, 0, 51);
     return formatText("mobhit0%d.mp3", kSounds[k]);
 }

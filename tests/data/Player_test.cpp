@@ -631,3 +631,30 @@ TEST_F(PlayerTest, ActivityCounterTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerTest, WhatTheGameStateAsksOfThePlayer) {
+    Player* player = read(kFullPlayer);
+    orn::PlayerModel* model = player;
+    EXPECT_EQ(model->asObject(), player);
+    EXPECT_EQ(model->getUuid(), "H");
+    EXPECT_EQ(model->getPlayerName(), "Ayla");
+    EXPECT_EQ(model->getNotifyOption(), 1);
+    EXPECT_EQ(model->getMaxHeroLevel(), 40);
+    EXPECT_EQ(model->getPlayerHeroById(2), player->getPHeroById(2));
+    EXPECT_FALSE(model->isSandbox());
+    ASSERT_TRUE(model->mainHeroStaminaFullSeconds().has_value());
+    EXPECT_EQ(*model->mainHeroStaminaFullSeconds(),
+              player->getMainPlayerHero()->getStamineRecoverFullSeconds());
+    EXPECT_FALSE(read("{}")->mainHeroStaminaFullSeconds().has_value());
+
+    // The save reader gives the same tree back.
+    const std::string saved = amf_test::encode(model->generateASObject());
+    orn::PlayerModel* back = Player::readSaveTree(amf_test::decode(saved));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(amf_test::encode(back->generateASObject()), saved);
+    EXPECT_EQ(Player::readSaveTree(nullptr), nullptr);
+}
+
+}  // namespace

@@ -10,31 +10,14 @@
 #include "engine/base/Array.h"
 #include "net/amf/OrnASObject.h"
 #include "tests/data/ModelFixture.h"
-#include "util/BallShape.h"
+#include "tests/support/TestBall.h"
 
 namespace {
 
 using data_test::amf;
 
-class TestBall : public engine::Object, public BallCell {
-public:
-    TestBall(int column, int row) : column_(column), row_(row) {}
-    int column() const override { return column_; }
-    int row() const override { return row_; }
-
-private:
-    int column_;
-    int row_;
-};
-
 engine::Array* balls(const std::vector<std::pair<int, int>>& cells) {
-    engine::Array* group = engine::Array::create();
-    for (const auto& cell : cells) {
-        auto* ball = new TestBall(cell.first, cell.second);
-        group->addObject(ball);
-        ball->release();
-    }
-    return group;
+    return testing_support::ballGroup(cells);
 }
 
 Skill* card(int configID, int level, int exp = 0) {

@@ -120,7 +120,7 @@ TEST_F(ConfigPackTest, ValuesKeepTheirKinds) {
     ASSERT_EQ(configpack("--src " + kFixtureDir + " --out " + packet).status, 0);
     orn::OrnASObject* body = ConfigPacket::decode(readFile(packet), keys::defaultConfigKey());
     ASSERT_NE(body, nullptr);
-    orn::OrnASObject* anything = body->valueForKey("ItemConfig")->valueForKey("2")->valueForKey("anything");
+    orn::OrnASObject* anything = body->valueForKey("HomeConfig")->valueForKey("2")->valueForKey("colors");
     ASSERT_NE(anything, nullptr);
     const orn::DataType kinds[] = {orn::kTypeInteger, orn::kTypeNull,   orn::kTypeTrue,
                                    orn::kTypeString,  orn::kTypeDouble, orn::kTypeDouble};

@@ -9,19 +9,11 @@
 
 #include "engine/base/Array.h"
 #include "engine/base/Value.h"
+#include "tests/support/TestBall.h"
 
 namespace {
 
-class TestBall : public engine::Object, public BallCell {
-public:
-    TestBall(int column, int row) : column_(column), row_(row) {}
-    int column() const override { return column_; }
-    int row() const override { return row_; }
-
-private:
-    int column_;
-    int row_;
-};
+using testing_support::TestBall;
 
 using Cell = std::pair<int, int>;
 
@@ -29,15 +21,7 @@ class BallShapeTest : public ::testing::Test {
 protected:
     void TearDown() override { engine::AutoreleasePool::getInstance().drain(); }
 
-    static engine::Array* group(const std::vector<Cell>& cells) {
-        engine::Array* balls = engine::Array::create();
-        for (const Cell& cell : cells) {
-            auto* ball = new TestBall(cell.first, cell.second);
-            balls->addObject(ball);
-            ball->release();
-        }
-        return balls;
-    }
+    static engine::Array* group(const std::vector<Cell>& cells) { return testing_support::ballGroup(cells); }
 };
 
 using ShapeTest = std::function<bool(const engine::Array*, int, int)>;
