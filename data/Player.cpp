@@ -449,6 +449,10 @@ std::optional<int> Player::mainHeroStaminaFullSeconds() const {
 }
 
 PlayerModel* Player::readSaveTree(OrnASObject* tree) {
+    // Only an object that names its player is a save; anything else is set aside by the game state.
+    if (!tree || tree->getType() != kTypeObject) return nullptr;
+    const OrnASObject* uuid = tree->valueForKey("uuid");
+    if (!uuid || uuid->getType() != kTypeString || uuid->getStringValue().empty()) return nullptr;
     return generateByAmf(tree);
 }
 
