@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/DataManager.h"
+#include "app/ServerEmulation.h"
 #include "data/ConfigPacket.h"
 #include "data/Equipment.h"
 #include "data/GameConfig.h"
@@ -112,7 +113,10 @@ GameData::~GameData() {
 }
 
 void GameData::initialize() {
-    if (!dataManager) dataManager = new DataManager();
+    if (!dataManager) {
+        dataManager = new DataManager();
+        emulation::install(*dataManager);
+    }
     dataManager->initialize();
 }
 
