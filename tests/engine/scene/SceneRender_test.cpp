@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Animation.h"
@@ -157,6 +159,51 @@ TEST_F(SceneRender, InvertedClippingNodeCutsAHoleInADarkLayer) {
     auto plain = render(clip, 40, 40, {100, 200, 50, 255});
     expectNear(plain.at(20, 20), Rgba{41, 82, 21, 255}, 1);
     EXPECT_EQ(plain.at(2, 2), (Rgba{100, 200, 50, 255}));
+}
+
+TEST_F(SceneRender, DrawNodeFillsItsPolygonsAndNothingElse) {
+    director()->setContentScaleFactor(1);
+    DrawNode* shapes = DrawNode::create();
+    // A right triangle over the lower-left half of a 20 x 20 square.
+    const Point triangle[] = {Point(0, 0), Point(20, 0), Point(0, 20)};
+    shapes->drawPolygon(triangle, 3, Color4F(0, 0, 1, 1));
+    const Point tooFew[] = {Point(30, 30), Point(39, 30)};
+    shapes->drawPolygon(tooFew, 2, Color4F(1, 0, 0, 1));  // not a polygon: draws nothing
+    auto grid = render(shapes, 40, 40);
+    EXPECT_EQ(grid.at(3, 36), kBlue);  // near the right angle (rows top first)
+    EXPECT_EQ(grid.at(15, 36), kBlue);
+    EXPECT_EQ(grid.at(16, 22), (Rgba{0, 0, 0, 0}));  // beyond the long side
+    EXPECT_EQ(grid.at(35, 9), (Rgba{0, 0, 0, 0}));
+    shapes->clear();
+    EXPECT_EQ(render(shapes, 40, 40).at(3, 36), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(SceneRender, SwappedShaderDrawsUntilTheStandardOneIsRestored) {
+    director()->setContentScaleFactor(1);
+    Sprite* sprite = Sprite::create(writePng("red.png", 1, 1, {255, 0, 0, 255}));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(0.5f, 0.5f);
+    ShaderProgram* grey =
+        ShaderProgram::createWithSources(ShaderCache::positionTextureColorVertexSource(), R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(g, g, g, c.a);
+}
+)");
+    ASSERT_NE(grey, nullptr);
+    ASSERT_TRUE(grey->link());
+    sprite->setShaderProgram(grey);
+    expectNear(render(sprite, 1, 1).at(0, 0), Rgba{76, 76, 76, 255}, 1);
+    sprite->setShaderProgram(ShaderCache::getInstance().programForKey("ShaderPositionTextureColor"));
+    EXPECT_EQ(render(sprite, 1, 1).at(0, 0), kRed);
+    sprite->setShaderProgram(grey);
+    sprite->setShaderProgram(nullptr);  // null also means the standard program
+    EXPECT_EQ(render(sprite, 1, 1).at(0, 0), kRed);
 }
 
 TEST_F(SceneRender, LabelDrawsGlyphsOnlyWhenSomethingChanged) {
