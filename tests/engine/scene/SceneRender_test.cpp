@@ -161,6 +161,27 @@ TEST_F(SceneRender, InvertedClippingNodeCutsAHoleInADarkLayer) {
     EXPECT_EQ(plain.at(2, 2), (Rgba{100, 200, 50, 255}));
 }
 
+TEST_F(SceneRender, TextureRectCropsAndColourAndOpacityTint) {
+    director()->setContentScaleFactor(1);
+    const std::vector<uint8_t> strip = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Sprite* sprite = Sprite::create(writePng("strip.png", 4, 1, strip));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTextureRect(Rect(1, 0, 2, 1));  // green and blue only
+    EXPECT_EQ(sprite->getContentSize(), Size(2, 1));
+    sprite->setPosition(1, 0.5f);
+    auto cropped = render(sprite, 2, 1);
+    EXPECT_EQ(cropped.at(0, 0), kGreen);
+    EXPECT_EQ(cropped.at(1, 0), kBlue);
+
+    sprite->setTextureRect(Rect(3, 0, 1, 1));  // the white pixel
+    sprite->setPosition(0.5f, 0.5f);
+    sprite->setColor(Color3B(166, 166, 166));
+    EXPECT_EQ(render(sprite, 1, 1, {0, 0, 0, 255}).at(0, 0), (Rgba{166, 166, 166, 255}));
+    sprite->setColor(Color3B(255, 255, 255));
+    sprite->setOpacity(128);
+    expectNear(render(sprite, 1, 1, {0, 0, 0, 255}).at(0, 0), Rgba{128, 128, 128, 255}, 1);
+}
+
 TEST_F(SceneRender, DrawNodeFillsItsPolygonsAndNothingElse) {
     director()->setContentScaleFactor(1);
     DrawNode* shapes = DrawNode::create();
