@@ -2,6 +2,7 @@
 // character maps, scissor and stencil clipping, labels and frame animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/platform/FileUtils.h"
@@ -250,6 +251,46 @@ TEST_F(SceneRender, LabelDrawsGlyphsOnlyWhenSomethingChanged) {
     label->setFontSize(12.5f);
     render(label, size.width, size.height);
     EXPECT_EQ(label->getRenderCount(), 3);
+}
+
+TEST_F(SceneRender, LabelPlacesItsTextInsideItsDimensionsByAlignment) {
+    director()->setContentScaleFactor(1);
+    const Size box(80, 40);
+    LabelTTF* label = LabelTTF::create("II", "Arial", 12, box, TextHAlignment::Left, TextVAlignment::Top);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), box);
+    label->setPosition(box.width / 2, box.height / 2);
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        int minX, maxX, minY, maxY;  // where the ink may lie, rows top first
+    };
+    const Case cases[] = {
+        {TextHAlignment::Left, TextVAlignment::Top, 0, 20, 0, 18},
+        {TextHAlignment::Right, TextVAlignment::Bottom, 60, 79, 22, 39},
+        {TextHAlignment::Center, TextVAlignment::Center, 30, 50, 10, 30},
+    };
+    int renders = label->getRenderCount();
+    for (const auto& c : cases) {
+        label->setHorizontalAlignment(c.h);
+        label->setVerticalAlignment(c.v);
+        auto grid = render(label, box.width, box.height);
+        int ink = 0, left = 999, right = -1, top = 999, bottom = -1;
+        for (int y = 0; y < grid.height; ++y)
+            for (int x = 0; x < grid.width; ++x)
+                if (grid.at(x, y).a > 100) {
+                    ++ink;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        SCOPED_TRACE(static_cast<int>(c.h) * 10 + static_cast<int>(c.v));
+        ASSERT_GT(ink, 0);
+        EXPECT_GE(left, c.minX);
+        EXPECT_LE(right, c.maxX);
+        EXPECT_GE(top, c.minY);
+        EXPECT_LE(bottom, c.maxY);
+    }
+    EXPECT_GT(label->getRenderCount(), renders) << "alignment changes render again";
 }
 
 TEST_F(SceneRender, AnimationShowsFramesInTimeAndRestoresTheOriginal) {
