@@ -17,6 +17,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/render/Font.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
                 touches->delegateCount());
     if (!touches->isDispatchEvents()) std::printf("warning: touch dispatch is still off\n");
     std::printf("bridge calls: %zu\n", bridge->calls().size());
+    std::printf("audio calls: %zu\n", engine::AudioEngine::getInstance().logSize());
     std::printf("log lines: debug %ld, info %ld, warning %ld, error %ld\n",
                 engine::logLineCount(engine::LogLevel::Debug), engine::logLineCount(engine::LogLevel::Info),
                 engine::logLineCount(engine::LogLevel::Warning),

@@ -184,7 +184,10 @@ void ScrollView::applyZoom(float scale, const Point& pivotInView) {
 void ScrollView::startAnimation(const Point& offset, float scale, float duration) {
     if (!(duration > 0.0f)) {
         stopAnimation();
-        container_->setScale(scale);
+        if (scale != getZoomScale()) {
+            container_->setScale(scale);
+            if (delegate_) delegate_->scrollViewDidZoom(this);
+        }
         applyOffset(offset);
         return;
     }

@@ -98,6 +98,20 @@ TEST_F(HostProgram, TestCardScreenshotShowsEveryElement) {
     EXPECT_EQ(pixel(card, 203, 882), (Rgba{255, 255, 255, 255})) << "the ink of the 0";
 }
 
+TEST_F(HostProgram, DefaultRunSummarisesTenSecondsOfTheLaunchSceneOnAFreshCopyOfThePackage) {
+    HostRun run = runHost("--data " + dir.file("data"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    for (const char* line : {"data directory: ", "\nframes: 600\n", "\nsimulated seconds: 10.000\n",
+                             "\ndesign size: 320 x 480\n", "\nviewport: (0, 0, 640, 960)\n",
+                             "\ntouch dispatch: on, ", "\nscheduled selectors: ", "\nrunning actions: ",
+                             "\nnodes: ", "\naudio calls: ", "\nlog lines: debug "})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_EQ(run.out.find("warning: touch dispatch is still off"), std::string::npos) << run.out;
+    // The package was copied into the named directory, the lookup list first of all.
+    EXPECT_NE(run.out.find("data directory: " + dir.file("data") + "/\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/zh-en/local_ui.plist")));
+}
+
 TEST_F(HostProgram, LetterBoxBarsAreInTheScreenshotAndMissingFramesFail) {
     HostRun run =
         runHost("--scene testcard --frames 2 --frame-size 600x400 --data " + dir.file("data") +

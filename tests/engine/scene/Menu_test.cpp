@@ -192,6 +192,18 @@ TEST_F(MenuTest, UnpressableMenusAndItemsLetTheTouchGoToTheLayerBelow) {
     EXPECT_EQ(below->began, static_cast<int>(cases.size()));
 }
 
+TEST_F(MenuTest, ScaledItemIsHitOverItsScaledBox) {
+    // 60 x 40 about (100, 100): 70..130 across; at scale 1.2, 64..136.
+    touches.tap(Point(134, 100));
+    EXPECT_TRUE(screen->senders.empty());
+    screen->item1->setScale(1.2f);
+    touches.tap(Point(134, 100));
+    ASSERT_EQ(screen->senders.size(), 1u);
+    EXPECT_EQ(screen->senders[0], screen->item1);
+    touches.tap(Point(138, 100));
+    EXPECT_EQ(screen->senders.size(), 1u);
+}
+
 TEST_F(MenuTest, StandsAtItsParentsOriginAtPriorityMinus128) {
     EXPECT_EQ(screen->menu->getPosition(), Point(0, 0));
     EXPECT_EQ(screen->menu->getTouchPriority(), Menu::kDefaultPriority);

@@ -2,9 +2,12 @@
 // character maps, scissor and stencil clipping, labels and frame animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Animation.h"
@@ -159,6 +162,72 @@ TEST_F(SceneRender, InvertedClippingNodeCutsAHoleInADarkLayer) {
     EXPECT_EQ(plain.at(2, 2), (Rgba{100, 200, 50, 255}));
 }
 
+TEST_F(SceneRender, TextureRectCropsAndColourAndOpacityTint) {
+    director()->setContentScaleFactor(1);
+    const std::vector<uint8_t> strip = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Sprite* sprite = Sprite::create(writePng("strip.png", 4, 1, strip));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTextureRect(Rect(1, 0, 2, 1));  // green and blue only
+    EXPECT_EQ(sprite->getContentSize(), Size(2, 1));
+    sprite->setPosition(1, 0.5f);
+    auto cropped = render(sprite, 2, 1);
+    EXPECT_EQ(cropped.at(0, 0), kGreen);
+    EXPECT_EQ(cropped.at(1, 0), kBlue);
+
+    sprite->setTextureRect(Rect(3, 0, 1, 1));  // the white pixel
+    sprite->setPosition(0.5f, 0.5f);
+    sprite->setColor(Color3B(166, 166, 166));
+    EXPECT_EQ(render(sprite, 1, 1, {0, 0, 0, 255}).at(0, 0), (Rgba{166, 166, 166, 255}));
+    sprite->setColor(Color3B(255, 255, 255));
+    sprite->setOpacity(128);
+    expectNear(render(sprite, 1, 1, {0, 0, 0, 255}).at(0, 0), Rgba{128, 128, 128, 255}, 1);
+}
+
+TEST_F(SceneRender, DrawNodeFillsItsPolygonsAndNothingElse) {
+    director()->setContentScaleFactor(1);
+    DrawNode* shapes = DrawNode::create();
+    // A right triangle over the lower-left half of a 20 x 20 square.
+    const Point triangle[] = {Point(0, 0), Point(20, 0), Point(0, 20)};
+    shapes->drawPolygon(triangle, 3, Color4F(0, 0, 1, 1));
+    const Point tooFew[] = {Point(30, 30), Point(39, 30)};
+    shapes->drawPolygon(tooFew, 2, Color4F(1, 0, 0, 1));  // not a polygon: draws nothing
+    auto grid = render(shapes, 40, 40);
+    EXPECT_EQ(grid.at(3, 36), kBlue);  // near the right angle (rows top first)
+    EXPECT_EQ(grid.at(15, 36), kBlue);
+    EXPECT_EQ(grid.at(16, 22), (Rgba{0, 0, 0, 0}));  // beyond the long side
+    EXPECT_EQ(grid.at(35, 9), (Rgba{0, 0, 0, 0}));
+    shapes->clear();
+    EXPECT_EQ(render(shapes, 40, 40).at(3, 36), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(SceneRender, SwappedShaderDrawsUntilTheStandardOneIsRestored) {
+    director()->setContentScaleFactor(1);
+    Sprite* sprite = Sprite::create(writePng("red.png", 1, 1, {255, 0, 0, 255}));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(0.5f, 0.5f);
+    ShaderProgram* grey =
+        ShaderProgram::createWithSources(ShaderCache::positionTextureColorVertexSource(), R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(g, g, g, c.a);
+}
+)");
+    ASSERT_NE(grey, nullptr);
+    ASSERT_TRUE(grey->link());
+    sprite->setShaderProgram(grey);
+    expectNear(render(sprite, 1, 1).at(0, 0), Rgba{76, 76, 76, 255}, 1);
+    sprite->setShaderProgram(ShaderCache::getInstance().programForKey("ShaderPositionTextureColor"));
+    EXPECT_EQ(render(sprite, 1, 1).at(0, 0), kRed);
+    sprite->setShaderProgram(grey);
+    sprite->setShaderProgram(nullptr);  // null also means the standard program
+    EXPECT_EQ(render(sprite, 1, 1).at(0, 0), kRed);
+}
+
 TEST_F(SceneRender, LabelDrawsGlyphsOnlyWhenSomethingChanged) {
     LabelTTF* label = LabelTTF::create("错误提示", "Arial", 12);
     ASSERT_NE(label, nullptr);
@@ -182,6 +251,46 @@ TEST_F(SceneRender, LabelDrawsGlyphsOnlyWhenSomethingChanged) {
     label->setFontSize(12.5f);
     render(label, size.width, size.height);
     EXPECT_EQ(label->getRenderCount(), 3);
+}
+
+TEST_F(SceneRender, LabelPlacesItsTextInsideItsDimensionsByAlignment) {
+    director()->setContentScaleFactor(1);
+    const Size box(80, 40);
+    LabelTTF* label = LabelTTF::create("II", "Arial", 12, box, TextHAlignment::Left, TextVAlignment::Top);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), box);
+    label->setPosition(box.width / 2, box.height / 2);
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        int minX, maxX, minY, maxY;  // where the ink may lie, rows top first
+    };
+    const Case cases[] = {
+        {TextHAlignment::Left, TextVAlignment::Top, 0, 20, 0, 18},
+        {TextHAlignment::Right, TextVAlignment::Bottom, 60, 79, 22, 39},
+        {TextHAlignment::Center, TextVAlignment::Center, 30, 50, 10, 30},
+    };
+    int renders = label->getRenderCount();
+    for (const auto& c : cases) {
+        label->setHorizontalAlignment(c.h);
+        label->setVerticalAlignment(c.v);
+        auto grid = render(label, box.width, box.height);
+        int ink = 0, left = 999, right = -1, top = 999, bottom = -1;
+        for (int y = 0; y < grid.height; ++y)
+            for (int x = 0; x < grid.width; ++x)
+                if (grid.at(x, y).a > 100) {
+                    ++ink;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        SCOPED_TRACE(static_cast<int>(c.h) * 10 + static_cast<int>(c.v));
+        ASSERT_GT(ink, 0);
+        EXPECT_GE(left, c.minX);
+        EXPECT_LE(right, c.maxX);
+        EXPECT_GE(top, c.minY);
+        EXPECT_LE(bottom, c.maxY);
+    }
+    EXPECT_GT(label->getRenderCount(), renders) << "alignment changes render again";
 }
 
 TEST_F(SceneRender, AnimationShowsFramesInTimeAndRestoresTheOriginal) {

@@ -104,6 +104,33 @@ TEST_F(ScrollViewTest, PinchZoomsWithinItsLimitsAboutTheFingers) {
     EXPECT_LE(offset.y, view->maxContainerOffset().y);
 }
 
+TEST_F(ScrollViewTest, AnimatedZoomKeepsToTheLimitsAndTellsTheDelegateOnTheWay) {
+    view->setDirection(ScrollViewDirection::Both);
+    view->setMinScale(1.5f);
+    view->setMaxScale(3.0f);
+    view->setZoomScale(2.0f);
+    recorder.zoomed = 0;
+    view->setZoomScale(10.0f, true);
+    EXPECT_EQ(view->getZoomScale(), 2.0f) << "animated: nothing moves inside the call";
+    step(1);
+    EXPECT_GT(view->getZoomScale(), 2.0f);
+    EXPECT_LT(view->getZoomScale(), 3.0f);
+    step(static_cast<int>(ScrollView::kBounceDuration * 60) + 1);
+    EXPECT_EQ(view->getZoomScale(), 3.0f);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_GT(recorder.zoomed, 1);
+    Point offset = view->getContentOffset();
+    EXPECT_GE(offset.x, view->minContainerOffset().x);
+    EXPECT_GE(offset.y, view->minContainerOffset().y);
+    EXPECT_LE(offset.y, view->maxContainerOffset().y);
+
+    // A zoom "in no time" lands at once and still tells the delegate.
+    recorder.zoomed = 0;
+    view->setZoomScaleInDuration(1.0f, 0);
+    EXPECT_EQ(view->getZoomScale(), 1.5f);
+    EXPECT_EQ(recorder.zoomed, 1);
+}
+
 TEST_F(ScrollViewTest, PinchKeepsTheContentUnderTheMidpoint) {
     view->setDirection(ScrollViewDirection::Both);
     view->setContentSize(Size(400, 300));
