@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rilo-host: no GL context: %s\n", engine::GLContext::lastError().c_str());
         return 1;
     }
-    // Layouts depend on the fonts' metrics: say so loudly when one is missing, then draw with the fallback.
+    // Layouts depend on the fonts' metrics: a missing one is an error (logged), not a quiet fallback.
     if (!engine::FontLibrary::getInstance().checkMappedFonts())
-        std::fprintf(stderr, "rilo-host: warning: mapped font files are missing (see the log)\n");
+        std::fprintf(stderr, "rilo-host: error: mapped font files are missing (see the log)\n");
 
     rilo_host::HostApplication application(options.scene);
     if (!application.launch()) {
