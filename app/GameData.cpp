@@ -1,8 +1,10 @@
 #include "app/GameData.h"
 
 #include "app/DataManager.h"
+#include "app/GameRemoteCallHost.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "net/OrnAMFManager.h"
 
 namespace {
 GameData* g_instance = nullptr;
@@ -14,6 +16,8 @@ GameData* GameData::getInstance() {
 }
 
 void GameData::resetInstance() {
+    // The remote-call worker reads the network-error flag of this instance.
+    orn::OrnAMFManager::shutdown();
     delete g_instance;
     g_instance = new GameData();
 }
@@ -25,6 +29,26 @@ GameData::~GameData() {
 void GameData::initialize() {
     if (!dataManager) dataManager = new DataManager();
     dataManager->initialize();
+    orn::OrnAMFManager::setHost(std::make_shared<GameRemoteCallHost>());
+    orn::OrnAMFManager::instance();
+}
+
+void GameData::markNetworkFailure(const std::string& source) {
+    std::lock_guard<std::mutex> lock(networkSourcesMutex_);
+    failingNetworkSources_.insert(source);
+    networkError.store(true);
+}
+
+void GameData::markNetworkRecovered(const std::string& source) {
+    std::lock_guard<std::mutex> lock(networkSourcesMutex_);
+    failingNetworkSources_.erase(source);
+    networkError.store(!failingNetworkSources_.empty());
+}
+
+void GameData::clearNetworkError() {
+    std::lock_guard<std::mutex> lock(networkSourcesMutex_);
+    failingNetworkSources_.clear();
+    networkError.store(false);
 }
 
 double GameData::now() const {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 
 class DataManager;
@@ -14,8 +17,15 @@ public:
     // A fresh instance with every field at its default (tests).
     static void resetInstance();
 
-    // Creates the gateway.
+    // Creates the gateway and the remote-call client.
     void initialize();
+
+    // Network-error flag, kept per source ("remote-call", the start-up steps): set while any source is
+    // failing. The remote-call worker reads it from its own thread.
+    void markNetworkFailure(const std::string& source);
+    void markNetworkRecovered(const std::string& source);
+    // Clears every source (the main scene's network-error dialog).
+    void clearNetworkError();
 
     // The device clock plus the offset taken from the last reply's "systime".
     double now() const;
@@ -35,6 +45,11 @@ public:
     int configChange = 0;
     int configVersion = 0;
     int warnState = 0;
+    // Seconds a remote call may take to send or to answer.
+    int requestTimeout = 30;
+    // The external data directory (the resource and download files).
+    std::string dataDirectory;
+    std::atomic<bool> networkError{false};
     DataManager* dataManager = nullptr;
     MainSceneHooks* mainScene = nullptr;
 
@@ -47,6 +62,8 @@ public:
 
 private:
     GameData() = default;
+    std::mutex networkSourcesMutex_;
+    std::set<std::string> failingNetworkSources_;
     ~GameData();
     GameData(const GameData&) = delete;
     GameData& operator=(const GameData&) = delete;
