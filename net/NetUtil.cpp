@@ -102,7 +102,7 @@ int connectTcp(const std::string& host, const std::string& port, long timeoutSec
         freeaddrinfo(found);
         return fail(ConnectError::Socket);
     }
-    if (timeoutSeconds > 0) {
+    if (timeoutSeconds > 0 || timeoutMicros > 0) {
         timeval limit{};
         limit.tv_sec = timeoutSeconds;
         limit.tv_usec = timeoutMicros;

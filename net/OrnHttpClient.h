@@ -35,6 +35,7 @@ public:
     int send(const void* data, std::size_t length);
     void close();
     bool isConnected() const { return socket_ >= 0; }
+    int getSocket() const { return socket_; }
 
     // The received bytes. One is made on the first receive when none is set; a set one is retained.
     OrnBuffer* getReceiveBuffer() const { return receiveBuffer_; }
