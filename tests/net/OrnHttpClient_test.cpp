@@ -21,7 +21,8 @@ std::unique_ptr<OrnHttpClient> clientFor(const std::string& url) {
 }
 
 std::string unread(const OrnBuffer* buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer->data() + buffer->readPosition()), buffer->remaining());
+    return std::string(reinterpret_cast<const char*>(buffer->data() + buffer->readPosition()),
+                       buffer->remaining());
 }
 
 int feed(OrnHttpClient& client, const std::string& bytes) {
@@ -72,7 +73,9 @@ TEST(OrnHttpClientParse, RepliesFedInBlocks) {
         {"lower-case length completes at ten body bytes",
          {"HTTP/1.1 200 OK\r\ncontent-length: 10\r\n\r\n12345", "67890"},
          {-2, 0}},
-        {"status line split across blocks", {"HTTP/1.", "1 200 OK\r\nContent-Length: 2\r\n\r\n", "ab"}, {-2, -2, 0}},
+        {"status line split across blocks",
+         {"HTTP/1.", "1 200 OK\r\nContent-Length: 2\r\n\r\n", "ab"},
+         {-2, -2, 0}},
         {"bare LF line ends", {"HTTP/1.0 200 OK\nCONTENT-LENGTH:3\n\nxyz"}, {0}},
         {"not found", {"HTTP/1.1 404 Not Found\r\n\r\n"}, {-1}},
         {"not modified is not a reply here", {"HTTP/1.1 304 Not Modified\r\n\r\n"}, {-1}},
@@ -173,7 +176,9 @@ TEST(OrnHttpClientExchange, FailuresAnswerMinusOne) {
     slow->setTimeout(0, 200000);
     EXPECT_EQ(slow->process(), -1);
 
-    EXPECT_EQ(clientFor("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x")->process(), -1);
+    EXPECT_EQ(
+        clientFor("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/x")->process(),
+        -1);
 }
 
 TEST(OrnNoblockHttpClient, SendPageReconnectsWhenTheServerHasClosed) {
@@ -198,8 +203,9 @@ TEST(NetUtil, NamesAndHeaders) {
     struct NameCase {
         const char* name;
         bool safe;
-    } names[] = {{"a.png", true},   {"ui/i5/bg.png", true}, {"", false},     {"../a", false}, {"a/../b", false},
-                 {"/etc/x", false}, {"a\\b", false},        {"C:x", false},  {"a\tb", false}, {"a..b", false}};
+    } names[] = {{"a.png", true},   {"ui/i5/bg.png", true}, {"", false},     {"../a", false},
+                 {"a/../b", false}, {"/etc/x", false},      {"a\\b", false}, {"C:x", false},
+                 {"a\tb", false},   {"a..b", false}};
     for (const NameCase& c : names) EXPECT_EQ(netutil::isSafeRelativeName(c.name), c.safe) << c.name;
 
     struct StatusCase {

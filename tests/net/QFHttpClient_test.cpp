@@ -72,9 +72,10 @@ TEST_F(QFHttpClientTest, DownloadsIntoTheWritableDirectoryWithTheLocalDigest) {
 
     const std::string raw = server.requests()[0].raw;
     const std::string old = "old body";
-    EXPECT_EQ(raw, "GET /files/a.txt HTTP/1.1\r\nConnection: Close\r\nUser-Agent: Mozilla/4.0\r\nIf-None-Match: " +
-                       md5Hex(old.data(), old.size()) + "\r\nHOST: 127.0.0.1:" + std::to_string(server.port()) +
-                       "\r\n\r\n");
+    EXPECT_EQ(raw,
+              "GET /files/a.txt HTTP/1.1\r\nConnection: Close\r\nUser-Agent: Mozilla/4.0\r\nIf-None-Match: " +
+                  md5Hex(old.data(), old.size()) + "\r\nHOST: 127.0.0.1:" + std::to_string(server.port()) +
+                  "\r\n\r\n");
 
     // Completed downloads start again only when reloaded.
     client->addResource(url("/files/a.txt"), "a", "dl/a.txt", false, false);
@@ -114,7 +115,8 @@ TEST_F(QFHttpClientTest, BadRepliesKeepTheOldFileAndLowerCaseLengthsAreRead) {
     observe("c.txt");
     client->start();
     client->addResource(url("/c.txt"), "c.txt", "", false, false);
-    ASSERT_TRUE(drive([&] { return server.requestCount() == 2 && client->getResource("c.txt")->socket < 0; }));
+    ASSERT_TRUE(
+        drive([&] { return server.requestCount() == 2 && client->getResource("c.txt")->socket < 0; }));
     EXPECT_EQ(writable.read("c.txt"), "old");
     EXPECT_TRUE(completions.empty());
     ASSERT_TRUE(drive([&] { return !completions.empty(); }));
