@@ -1,69 +1,95 @@
 #pragma once
 
-// The one generator of configuration-like packets for the benchmarks: sections named after row
-// classes, each an object of rows keyed by their id in decimal, written with the game's own writer.
+// The one generator of configuration packets for the benchmarks, shaped like the game's: the
+// thirty-five sections in reading order, rows keyed by their id in decimal, registered tables carrying
+// the keys their readers read (lists where the tables hold lists, the 161-key SystemConfig row), the
+// other tables rows of mixed members. The same bytes for the same row count.
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "data/ConfigSections.h"
+#include "engine/base/Object.h"
 #include "net/amf/OrnAMFCodec.h"
 #include "net/amf/OrnAMFMessage.h"
 #include "net/amf/OrnASObject.h"
 
 namespace bench_support {
 
-struct ConfigPacketShape {
-    int tables = 35;
-    int rows = 1000;
-    int members = 20;
-};
+inline orn::OrnASObject* benchNumber(int value, bool real) {
+    orn::OrnASObject* node = orn::OrnASObject::objectWithInt(value);
+    if (real) node->setValue<double>(value / 8.0, 0);
+    return node;
+}
 
-// A packet of mixed integers, doubles and short texts; the same bytes for the same shape.
-inline std::string makeConfigPacket(const ConfigPacketShape& shape) {
-    uint32_t state = 12345;
+// The first body of a packet with about `totalRows` rows; the same tree for the same count.
+inline orn::OrnASObject* makeGameConfigBody(int totalRows) {
+    const std::set<std::string> floatLists{"values", "skillValues", "equipValues"};
+    const std::set<std::string> intLists{"maxExp", "expAsMaterial"};
+    const auto& sections = configSections();
+    const int perSection = totalRows / static_cast<int>(sections.size());
+    uint32_t state = 2024;
     auto next = [&state] {
         state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
+        return static_cast<int>((state >> 16) & 0x7FFF);
     };
-    char tableName[32], rowKey[16], memberName[24];
-    orn::OrnASObject* sections =
-        orn::OrnASObject::objectWithoutClassName(static_cast<unsigned>(shape.tables));
-    for (int t = 0; t < shape.tables; ++t) {
-        std::snprintf(tableName, sizeof(tableName), "Table%02dConfig", t);
-        orn::OrnASObject* table = orn::OrnASObject::objectWithoutClassName(static_cast<unsigned>(shape.rows));
-        orn::setValueKey(table, tableName);
-        for (int r = 0; r < shape.rows; ++r) {
-            orn::OrnASObject* row =
-                orn::OrnASObject::objectWithClassname(tableName, static_cast<unsigned>(shape.members));
-            std::snprintf(rowKey, sizeof(rowKey), "%d", 1000 + r);
-            orn::setValueKey(row, rowKey);
-            for (int m = 0; m < shape.members; ++m) {
-                orn::OrnASObject* value;
-                switch (m % 3) {
-                    case 0:
-                        value = orn::OrnASObject::objectWithInt(static_cast<int>(next()) - 1000);
-                        break;
-                    case 1:
-                        value = orn::OrnASObject::objectWithInt(0);
-                        value->setValue<double>(next() / 64.0, 0);
-                        break;
-                    default: {
-                        char text[16];
-                        std::snprintf(text, sizeof(text), "t%u", next() % 5000);
-                        value = orn::OrnASObject::objectWithString(text, orn::kStringLength);
+    orn::OrnASObject* body = orn::OrnASObject::objectWithoutClassName(static_cast<unsigned>(sections.size()));
+    char key[32];
+    for (const ConfigSection& section : sections) {
+        const bool system = std::string(section.name) == "SystemConfig";
+        const int rows = system ? 1 : perSection;
+        orn::OrnASObject* table = orn::OrnASObject::objectWithoutClassName(static_cast<unsigned>(rows));
+        orn::setValueKey(table, section.name);
+        for (int r = 0; r < rows; ++r) {
+            const int gid = system ? 1 : 1000 + r;
+            orn::OrnASObject* row = orn::OrnASObject::objectWithoutClassName(16);
+            std::snprintf(key, sizeof(key), "%d", gid);
+            orn::setValueKey(row, key);
+            auto add = [row](const std::string& name, orn::OrnASObject* value) {
+                orn::setValueKey(value, name.c_str());
+                orn::appendAmfArgument(row, value);
+            };
+            add("gid", orn::OrnASObject::objectWithInt(gid));
+            if (section.keys) {
+                for (const std::string& name : section.keys()) {
+                    if (name == "gid") continue;
+                    if (floatLists.count(name) || intLists.count(name)) {
+                        const int length = name == "values"        ? 10
+                                           : name == "equipValues" ? 4
+                                           : name == "skillValues" ? 1
+                                                                   : 5;
+                        orn::OrnASObject* list = orn::OrnASObject::objectArrayWithCapacity(length);
+                        for (int i = 0; i < length; ++i)
+                            orn::appendAmfArgument(list,
+                                                   benchNumber(next() % 400, floatLists.count(name) != 0));
+                        add(name, list);
+                    } else {
+                        add(name, benchNumber(next() % 2000, next() % 4 == 0));
                     }
                 }
-                std::snprintf(memberName, sizeof(memberName), "member%02d", m);
-                orn::setValueKey(value, memberName);
-                orn::appendAmfArgument(row, value);
+            } else {
+                for (int m = 0; m < 12; ++m) {
+                    std::snprintf(key, sizeof(key), "field%02d", m);
+                    if (m % 4 == 3)
+                        add(key, orn::OrnASObject::objectWithString("text", orn::kStringLength));
+                    else
+                        add(key, benchNumber(next() % 5000, m % 4 == 2));
+                }
             }
             orn::appendAmfArgument(table, row);
         }
-        orn::appendAmfArgument(sections, table);
+        orn::appendAmfArgument(body, table);
     }
+    return body;
+}
+
+// The packet's AMF bytes (before compression and cipher), written with the game's own writer.
+inline std::string makeConfigPacket(int totalRows) {
     orn::OrnAMFMessage* message = orn::OrnAMFMessage::create();
-    message->addBody(orn::OrnAMFMessageBody::messageBodyWithTarget("GameConfig", 1, sections));
+    message->addBody(
+        orn::OrnAMFMessageBody::messageBodyWithTarget("GameConfig", 1, makeGameConfigBody(totalRows)));
     orn::OrnAMFCodec* codec = orn::OrnAMFCodec::create();
     if (!codec->inputMessage(message)) return std::string();
     std::string bytes(reinterpret_cast<const char*>(codec->data()), codec->length());

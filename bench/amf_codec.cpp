@@ -13,8 +13,8 @@
 namespace {
 
 const std::string& packet(int rows) {
-    static std::string full = bench_support::makeConfigPacket({35, 1000, 20});
-    static std::string small = bench_support::makeConfigPacket({35, 1000 / 16, 20});
+    static std::string full = bench_support::makeConfigPacket(35 * 1000);
+    static std::string small = bench_support::makeConfigPacket(35 * 1000 / 16);
     return rows == 1000 ? full : small;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/GLView.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "host/TestCard.h"
 
 namespace rilo_host {
 
@@ -13,14 +14,18 @@ bool HostApplication::applicationDidFinishLaunching() {
     director->getOpenGLView()->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::ShowAll);
     director->setContentScaleFactor(2.0f);
     director->setAnimationInterval(1.0 / 60.0);
-    engine::Scene* scene = engine::Scene::create();
+    engine::Scene* scene = scene_ == "testcard" ? createTestCardScene() : engine::Scene::create();
     if (!scene) return false;
     director->runWithScene(scene);
     return true;
 }
 
-void HostApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void HostApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+}
 
-void HostApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+void HostApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+}
 
 }  // namespace rilo_host

@@ -31,7 +31,8 @@ bool parseSeconds(const char* text, double& out) {
 
 const char* hostUsage() {
     return "usage: rilo-host [--package DIR] [--data DIR] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
-           "                [--bridge-script FILE]\n";
+           "                [--bridge-script FILE] [--scene testcard] [--screenshot FRAME:PATH]...\n"
+           "                [--screenshot-last PATH]\n";
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -50,6 +51,27 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.packageDir = value;
         } else if (arg == "--bridge-script") {
             options.bridgeScript = value;
+        } else if (arg == "--scene") {
+            if (std::strcmp(value, "testcard") != 0) {
+                error = "unknown --scene " + std::string(value) + ", expected testcard";
+                return false;
+            }
+            options.scene = value;
+        } else if (arg == "--screenshot") {
+            const char* colon = std::strchr(value, ':');
+            char* end = nullptr;
+            long frame = colon ? std::strtol(value, &end, 10) : 0;
+            if (!colon || end != colon || frame < 1 || colon[1] == '\0') {
+                error = "bad --screenshot, expected FRAME:PATH with FRAME from 1";
+                return false;
+            }
+            options.screenshots.emplace_back(frame, std::string(colon + 1));
+        } else if (arg == "--screenshot-last") {
+            if (*value == '\0') {
+                error = "bad --screenshot-last, expected a path";
+                return false;
+            }
+            options.screenshotLast = value;
         } else if (arg == "--data") {
             options.dataDir = value;
         } else if (arg == "--frame-size") {

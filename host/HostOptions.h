@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rilo_host {
 
@@ -12,6 +14,10 @@ struct HostOptions {
     long frames = 600;
     double dt = 1.0 / 60.0;
     std::string bridgeScript;  // answers of the fake Java side; empty: every method present
+    std::string scene;         // empty: the game's launch; "testcard": the test card
+    // Frames (counted from 1) to save as PNG, and where.
+    std::vector<std::pair<long, std::string>> screenshots;
+    std::string screenshotLast;  // empty: none
     bool help = false;
 };
 

@@ -1,6 +1,7 @@
 // The desktop host: plays the part of the phone's host application. It copies the package into a
-// writable directory, launches the application, steps the frame loop on a virtual clock and prints
-// what the frames left behind.
+// writable directory, makes the GL context, launches the application, steps the frame loop on a
+// virtual clock, saves the frames asked for as PNG and prints what the frames left behind.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
+#include "engine/render/Font.h"
+#include "engine/render/GLContext.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
 #include "host/bridge/FakeHostBridge.h"
@@ -51,6 +55,16 @@ bool prepareDataDirectory(const rilo_host::HostOptions& options, std::string& da
     }
     if (dataDir.back() != '/') dataDir += '/';
     return true;
+}
+
+// The whole frame buffer, letter-box bars included.
+bool saveFrame(const std::string& path) {
+    engine::GLContext* context = engine::GLContext::current();
+    if (!context) return false;
+    context->bindFrame();
+    std::vector<uint8_t> rgba =
+        engine::GLContext::readPixels(0, 0, context->frameWidth(), context->frameHeight());
+    return engine::savePngFile(path, rgba.data(), context->frameWidth(), context->frameHeight());
 }
 
 }  // namespace
@@ -98,18 +112,56 @@ int main(int argc, char** argv) {
 
     engine::Director* director = engine::Director::getInstance();
     director->getOpenGLView()->setFrameSize(options.frameWidth, options.frameHeight);
+    if (!engine::GLContext::create(static_cast<int>(options.frameWidth),
+                                   static_cast<int>(options.frameHeight))) {
+        std::fprintf(stderr, "rilo-host: no GL context: %s\n", engine::GLContext::lastError().c_str());
+        return 1;
+    }
+    // Layouts depend on the fonts' metrics: a missing one is an error now, not a quiet fallback.
+    if (!engine::FontLibrary::getInstance().checkMappedFonts())
+        std::fprintf(stderr, "rilo-host: error: mapped font files are missing (see the log)\n");
 
-    rilo_host::HostApplication application;
+    rilo_host::HostApplication application(options.scene);
     if (!application.launch()) {
         std::fprintf(stderr, "rilo-host: launch failed\n");
         return 1;
     }
 
+    bool screenshotsOk = true;
+    auto screenshot = [&](long frame, const std::string& path) {
+        if (saveFrame(path)) {
+            std::printf("screenshot: frame %ld -> %s\n", frame, path.c_str());
+        } else {
+            std::fprintf(stderr, "rilo-host: cannot save frame %ld to %s\n", frame, path.c_str());
+            screenshotsOk = false;
+        }
+    };
     long frames = 0;
+    unsigned long long drawCallsTotal = 0;
+    unsigned int drawCallsMax = 0, drawCallsLast = 0;
     for (long i = 0; i < options.frames; ++i) {
         clock->advance(options.dt);
         if (!director->step(options.dt)) break;
         ++frames;
+        drawCallsLast = director->getDrawCallCount();
+        drawCallsTotal += drawCallsLast;
+        drawCallsMax = std::max(drawCallsMax, drawCallsLast);
+        for (const auto& shot : options.screenshots)
+            if (shot.first == frames) screenshot(frames, shot.second);
+    }
+    for (const auto& shot : options.screenshots)
+        if (shot.first > frames) {
+            std::fprintf(stderr, "rilo-host: no frame %ld to save to %s (%ld frames ran)\n", shot.first,
+                         shot.second.c_str(), frames);
+            screenshotsOk = false;
+        }
+    if (!options.screenshotLast.empty()) {
+        if (frames > 0) {
+            screenshot(frames, options.screenshotLast);
+        } else {
+            std::fprintf(stderr, "rilo-host: no frame ran to save to %s\n", options.screenshotLast.c_str());
+            screenshotsOk = false;
+        }
     }
 
     engine::GLView* view = director->getOpenGLView();
@@ -122,6 +174,8 @@ int main(int argc, char** argv) {
     std::printf("viewport: (%g, %g, %g, %g)\n", viewport.origin.x, viewport.origin.y, viewport.size.width,
                 viewport.size.height);
     std::printf("nodes: %zu\n", director->runningNodeCount());
+    std::printf("draw calls per frame: last %u, max %u, mean %.1f\n", drawCallsLast, drawCallsMax,
+                frames > 0 ? static_cast<double>(drawCallsTotal) / static_cast<double>(frames) : 0.0);
     std::printf("scheduled selectors: %zu\n", director->getScheduler()->scheduledSelectorCount());
     std::printf("running actions: %zu\n",
                 static_cast<std::size_t>(director->getActionManager()->totalRunningActions()));
@@ -133,5 +187,8 @@ int main(int argc, char** argv) {
                 engine::logLineCount(engine::LogLevel::Debug), engine::logLineCount(engine::LogLevel::Info),
                 engine::logLineCount(engine::LogLevel::Warning),
                 engine::logLineCount(engine::LogLevel::Error));
-    return 0;
+    auto unloadable = files.getUnloadableFiles();
+    std::printf("files that could not be loaded: %zu\n", unloadable.size());
+    for (const auto& file : unloadable) std::printf("  %s: %s\n", file.name.c_str(), file.reason.c_str());
+    return screenshotsOk ? 0 : 1;
 }

@@ -96,7 +96,7 @@ QFResourceCenter* QFResourceCenter::sharedInstance() {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
     if (!g_shared) {
         g_shared = new QFResourceCenter();
-        g_shared->start();
+        g_shared->startOnInit_ = true;
     }
     return g_shared;
 }
@@ -160,6 +160,8 @@ void QFResourceCenter::threadLoop() {
 // --- configuration ---
 
 void QFResourceCenter::init(const std::string& address, const std::string& localDirectory) {
+    // The shared centre's thread starts with its first configuration.
+    if (startOnInit_ && !isStarted()) start();
     std::string local = localDirectory;
     if (local.empty() || local.back() != '/') local += '/';
     makeDirectories(local.substr(0, local.size() - 1));
@@ -265,16 +267,11 @@ std::string QFResourceCenter::chargeI5FileName(const std::string& name, bool toP
 
 // --- loads on the main thread ---
 
-void QFResourceCenter::loadResource(const std::string& name, int, const ResourceCallback& callback,
+void QFResourceCenter::loadResource(const std::string& name, int, const LoadCallback& callback,
                                     engine::Object*) {
+    // The file search is thread-safe by itself; the callback runs with no lock held, so it may ask for more.
     const std::string path = engine::FileUtils::getInstance().fullPathForFilename(name);
-    if (!callback) return;
-    if (path.empty()) {
-        engine::log(engine::LogLevel::Warning, "resource centre: %s not found", name.c_str());
-        callback(std::string(), 1, false);
-        return;
-    }
-    callback(path, 0, false);
+    if (callback) callback(path, 0, false);
 }
 
 void QFResourceCenter::loadResource(const std::vector<std::string>& names, int mode,
@@ -290,8 +287,9 @@ void QFResourceCenter::loadResource(const std::vector<std::string>& names, int m
         loadResource(
             names[i], mode,
             [&](const std::string& path, int answer, bool) {
-                error = answer;
-                if (answer == 0) paths->push_back(path);
+                // A name the search cannot find is a failed answer here, so a full list means every file.
+                error = answer == 0 && path.empty() ? 1 : answer;
+                if (error == 0) paths->push_back(path);
             },
             owner);
         if (callback) callback(*paths, i, total, error);
@@ -338,7 +336,7 @@ void QFResourceCenter::loadTaxAniNode(const std::string& name, const StageCallba
         owner);
 }
 
-void QFResourceCenter::addWaitingLoad(const std::string& name, const ResourceCallback& callback,
+void QFResourceCenter::addWaitingLoad(const std::string& name, const LoadCallback& callback,
                                       std::weak_ptr<void> owner, bool hasOwner) {
     if (!netutil::isSafeRelativeName(name)) {
         engine::log(engine::LogLevel::Warning, "resource centre: name refused");

@@ -42,7 +42,7 @@ public:
     static constexpr const char* kManifestName = "md5.txt";
 
     // (full path, error: 0 success, updated: a new copy was fetched)
-    using ResourceCallback = std::function<void(const std::string& path, int error, bool updated)>;
+    using LoadCallback = std::function<void(const std::string& path, int error, bool updated)>;
     // (paths answered so far with success, names answered before this one, names, this answer's error)
     using ListCallback =
         std::function<void(const std::vector<std::string>& paths, int answeredBefore, int total, int error)>;
@@ -73,7 +73,7 @@ public:
     static std::atomic<bool> s_isI5;
     static DownloadAllHook s_downloadAll;
 
-    // The process-wide centre; its thread and its tick start on the first call.
+    // The process-wide centre; its thread and its tick start with its first init.
     static QFResourceCenter* sharedInstance();
     // Stops and joins the shared centre's thread (process exit).
     static void destroyInstance();
@@ -88,12 +88,11 @@ public:
     int getState() const { return state_.load(std::memory_order_seq_cst); }
     void setState(int state) { state_.store(state, std::memory_order_seq_cst); }
 
-    // Answers at once, before returning, with the full path of the engine's file search (error 1 and
-    // no path when the file exists nowhere). Mode and owner have no effect.
-    void loadResource(const std::string& name, int mode, const ResourceCallback& callback,
-                      engine::Object* owner);
-    // Every name in turn, each answer calling back; nothing for an empty list. The owner is kept alive
-    // until the last answer.
+    // Answers at once, before returning, with the full path of the engine's file search ("" when it
+    // finds none; the caller checks the path), error 0 and updated false. Mode and owner have no effect.
+    void loadResource(const std::string& name, int mode, const LoadCallback& callback, engine::Object* owner);
+    // Every name in turn, each answer calling back; nothing for an empty list. A name the search cannot
+    // find answers error 1 and adds no path. The owner is kept alive until the last answer.
     void loadResource(const std::vector<std::string>& names, int mode, const ListCallback& callback,
                       engine::Object* owner);
     // "%s.png" into the texture cache and a stage from "%s.ani" with it; the texture leaves the cache
@@ -126,7 +125,7 @@ public:
 
     // A load that waits for the thread: called back from tick once fetched, or after four failed
     // attempts. An owner that has gone (its handle expired) drops the load.
-    void addWaitingLoad(const std::string& name, const ResourceCallback& callback,
+    void addWaitingLoad(const std::string& name, const LoadCallback& callback,
                         std::weak_ptr<void> owner = std::weak_ptr<void>(), bool hasOwner = false);
     // Fetched before other background work.
     void addUrgentResource(const std::string& name);
@@ -164,7 +163,7 @@ private:
         MD5_CTX digest{};
     };
     struct WaitingLoad {
-        ResourceCallback callback;
+        LoadCallback callback;
         std::weak_ptr<void> owner;
         bool hasOwner = false;
     };
@@ -219,4 +218,5 @@ private:
     std::mutex sleepMutex_;
     std::condition_variable sleepWake_;
     engine::Scheduler* scheduler_ = nullptr;  // retained while the tick is scheduled
+    bool startOnInit_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/DeviceQueries.h"
 
+#include "app/GameData.h"
 #include "platform/ZURManager.h"
 #include "util/Utilities.h"
 
@@ -7,6 +8,14 @@ namespace {
 // Newer systems hide the real address behind this one value.
 constexpr const char* kHiddenMacAddress = "02:00:00:00:00:00";
 }  // namespace
+
+bool isIphone5() {
+    return GameData::getInstance()->tallScreen;
+}
+
+bool isInWifi() {
+    return GameData::getInstance()->networkState == 1;
+}
 
 bool isIPad() {
     return false;

@@ -34,9 +34,10 @@ std::string defaultBteaKeyText();
 std::optional<xxtea::Key> parseKey(const std::string& hex);
 std::string formatKey(const xxtea::Key& key);
 
-// Reads the overrides from the settings store (main thread, once the writable directory is known:
-// launch calls it). Until then, and for settings that are absent or malformed, the defaults hold.
-// Keys may be used from any thread afterwards.
+// Reads the overrides from the settings store. The launch sequence must call it on the main thread
+// once the writable directory is set and before anything reads a key (the save file, the configuration
+// packet, the first remote call); a setting changed later takes effect at the next call. Until then,
+// and for settings that are absent or malformed, the defaults hold. Keys may be used from any thread.
 void loadSettings();
 
 // Process-wide overrides above the settings, for tests and tools; reset() drops them and the

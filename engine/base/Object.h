@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 namespace engine {
@@ -53,16 +54,27 @@ bool isMainThread();
 // Logs and returns false when called off the main thread (asserts in debug builds).
 bool checkMainThread(const char* what);
 
-// Builds, initialises and autoreleases; null when init fails.
-template <typename T, typename... Args>
-T* createObject(Args&&... args) {
+// Builds, initialises through `initialiser` (a member such as &Sprite::initWithTexture, or any
+// callable taking the new object first) and autoreleases; null, and the object gone, when it fails.
+template <typename T, typename Init, typename... Args>
+T* createObjectWith(Init&& initialiser, Args&&... args) {
     T* object = new T();
-    if (object->init(std::forward<Args>(args)...)) {
+    if (std::invoke(std::forward<Init>(initialiser), object, std::forward<Args>(args)...)) {
         object->autorelease();
         return object;
     }
     delete object;
     return nullptr;
+}
+
+// Builds, initialises through init(args...) and autoreleases; null when init fails.
+template <typename T, typename... Args>
+T* createObject(Args&&... args) {
+    return createObjectWith<T>(
+        [](T* object, auto&&... forwarded) {
+            return object->init(std::forward<decltype(forwarded)>(forwarded)...);
+        },
+        std::forward<Args>(args)...);
 }
 
 // Owning handle for engine objects held in C++ containers: retains on copy, releases on drop.
@@ -98,13 +110,13 @@ private:
 }  // namespace engine
 
 // Declares `static T* create()` the way every engine class does.
-#define ENGINE_CREATE_FUNC(T)                         \
-    static T* create() {                              \
-        T* object = new T();                          \
-        if (object->init()) {                         \
-            object->autorelease();                    \
-            return object;                            \
-        }                                             \
-        delete object;                                \
-        return nullptr;                               \
+#define ENGINE_CREATE_FUNC(T)      \
+    static T* create() {           \
+        T* object = new T();       \
+        if (object->init()) {      \
+            object->autorelease(); \
+            return object;         \
+        }                          \
+        delete object;             \
+        return nullptr;            \
     }

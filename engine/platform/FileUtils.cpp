@@ -84,6 +84,7 @@ void FileUtils::resetLocked() {
     lookup_.clear();
     fullPathCache_.clear();
     popupNotify_ = true;
+    unloadable_.clear();
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -239,6 +240,18 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& filen
     auto bytes = getFileData(filename);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+void FileUtils::noteUnloadableFile(const std::string& name, const std::string& reason) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const UnloadableFile& known : unloadable_)
+        if (known.name == name) return;
+    unloadable_.push_back({name, reason});
+}
+
+std::vector<FileUtils::UnloadableFile> FileUtils::getUnloadableFiles() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unloadable_;
 }
 
 void FileUtils::setPopupNotify(bool enabled) {

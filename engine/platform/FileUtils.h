@@ -67,6 +67,15 @@ public:
     std::optional<std::vector<unsigned char>> getFileData(const std::string& filename);
     std::optional<std::string> getStringFromFile(const std::string& filename);
 
+    // Resources (images, atlases, fonts) that a loader could not load, each name once in the order of
+    // its first failure with the first reason; the host lists them in its summary.
+    struct UnloadableFile {
+        std::string name;
+        std::string reason;
+    };
+    void noteUnloadableFile(const std::string& name, const std::string& reason);
+    std::vector<UnloadableFile> getUnloadableFiles() const;
+
     // The "file not found" pop-up: here a log line for each file that cannot be read.
     void setPopupNotify(bool enabled);
     bool isPopupNotify() const;
@@ -96,6 +105,7 @@ private:
     std::unordered_map<std::string, std::string> lookup_;
     std::unordered_map<std::string, std::string> fullPathCache_;
     bool popupNotify_ = true;
+    std::vector<UnloadableFile> unloadable_;
 };
 
 // Streaming form of the atomic write: the new contents go to a temporary file beside `path` and replace

@@ -306,33 +306,15 @@ bool savePngFile(const std::string& path, const uint8_t* rgba, int width, int he
 }
 
 Image* Image::createWithImageData(const uint8_t* data, size_t length, ImageFormat format) {
-    auto* image = new Image();
-    if (image->initWithImageData(data, length, format)) {
-        image->autorelease();
-        return image;
-    }
-    delete image;
-    return nullptr;
+    return createObjectWith<Image>(&Image::initWithImageData, data, length, format);
 }
 
 Image* Image::createWithImageFile(const std::string& path, ImageFormat format) {
-    auto* image = new Image();
-    if (image->initWithImageFile(path, format)) {
-        image->autorelease();
-        return image;
-    }
-    delete image;
-    return nullptr;
+    return createObjectWith<Image>(&Image::initWithImageFile, path, format);
 }
 
 Image* Image::createWithPixels(ImagePixels pixels) {
-    auto* image = new Image();
-    if (image->initWithPixels(std::move(pixels))) {
-        image->autorelease();
-        return image;
-    }
-    delete image;
-    return nullptr;
+    return createObjectWith<Image>(&Image::initWithPixels, std::move(pixels));
 }
 
 bool Image::initWithImageData(const uint8_t* data, size_t length, ImageFormat format) {
@@ -348,11 +330,13 @@ bool Image::initWithImageFile(const std::string& path, ImageFormat format) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes)) {
         logLine(LogLevel::Error, "image: cannot read \"" + path + "\"");
+        FileUtils::getInstance().noteUnloadableFile(path, "cannot read the file");
         return false;
     }
     std::string error;
     if (!decodeImage(bytes.data(), bytes.size(), format, pixels_, error)) {
         logLine(LogLevel::Error, "image: cannot decode \"" + path + "\": " + error);
+        FileUtils::getInstance().noteUnloadableFile(path, error);
         return false;
     }
     return true;

@@ -139,10 +139,14 @@ std::shared_ptr<const BMFontConfiguration> BMFontConfiguration::load(const std::
     auto text = full.empty() ? std::nullopt : FileUtils::getInstance().getStringFromFile(full);
     if (!text) {
         logLine(LogLevel::Error, "bitmap font: cannot read \"" + fntFile + "\"");
+        FileUtils::getInstance().noteUnloadableFile(fntFile, "cannot read the file");
         return nullptr;
     }
     std::shared_ptr<const BMFontConfiguration> config = parse(*text, full);
-    if (config) cache()[fntFile] = config;
+    if (config)
+        cache()[fntFile] = config;
+    else
+        FileUtils::getInstance().noteUnloadableFile(fntFile, "malformed bitmap font");
     return config;
 }
 

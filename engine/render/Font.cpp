@@ -106,6 +106,7 @@ std::string FontLibrary::resolveFontFile(const std::string& fontName) {
         std::string path = std::string(kFontDir) + mapped.systemFile;
         if (fileExists(path)) return path;
         logLine(LogLevel::Error, "fonts: \"" + fontName + "\" needs the missing file " + path);
+        FileUtils::getInstance().noteUnloadableFile(path, "missing font file for \"" + fontName + "\"");
         return std::string();
     }
     if (fontName.size() > 4 && fontName.compare(fontName.size() - 4, 4, ".ttf") == 0) {
@@ -124,6 +125,8 @@ bool FontLibrary::checkMappedFonts() {
         if (!fileExists(path)) {
             logLine(LogLevel::Error,
                     std::string("fonts: \"") + mapped.name + "\" needs the missing file " + path);
+            FileUtils::getInstance().noteUnloadableFile(
+                path, std::string("missing font file for \"") + mapped.name + "\"");
             ok = false;
         }
     }
@@ -136,6 +139,7 @@ void* FontLibrary::faceForFile(const std::string& path) {
     FT_Face face = nullptr;
     if (!library_ || FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) != 0) {
         logLine(LogLevel::Error, "fonts: cannot open " + path);
+        FileUtils::getInstance().noteUnloadableFile(path, "not a font FreeType can open");
         face = nullptr;
     }
     faces_[path] = face;

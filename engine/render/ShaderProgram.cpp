@@ -26,13 +26,7 @@ std::string infoLog(GLuint object, bool isProgram) {
 }  // namespace
 
 ShaderProgram* ShaderProgram::createWithSources(const char* vertexSource, const char* fragmentSource) {
-    auto* program = new ShaderProgram();
-    if (program->initWithSources(vertexSource, fragmentSource)) {
-        program->autorelease();
-        return program;
-    }
-    delete program;
-    return nullptr;
+    return createObjectWith<ShaderProgram>(&ShaderProgram::initWithSources, vertexSource, fragmentSource);
 }
 
 ShaderProgram::~ShaderProgram() {

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/PropertyList.h"
 #include "engine/render/TextureCache.h"
 
@@ -103,6 +104,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     Dictionary* root = PropertyList::dictionaryWithContentsOfFile(plist);
     if (!root) {
         logLine(LogLevel::Error, "sprite frames: cannot read \"" + plist + "\"");
+        FileUtils::getInstance().noteUnloadableFile(plist, "not a readable property list");
         return false;
     }
     std::string texturePath;
@@ -137,6 +139,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     Dictionary* root = PropertyList::dictionaryWithContentsOfFile(plist);
     if (!root || !texture) {
         logLine(LogLevel::Error, "sprite frames: cannot read \"" + plist + "\"");
+        if (!root) FileUtils::getInstance().noteUnloadableFile(plist, "not a readable property list");
         return false;
     }
     return addFrames(root, texture, plist);

@@ -10,23 +10,11 @@
 namespace engine {
 
 Texture2D* Texture2D::createWithImage(Image* image) {
-    auto* texture = new Texture2D();
-    if (texture->initWithImage(image)) {
-        texture->autorelease();
-        return texture;
-    }
-    delete texture;
-    return nullptr;
+    return createObjectWith<Texture2D>(&Texture2D::initWithImage, image);
 }
 
 Texture2D* Texture2D::createWithPixels(const ImagePixels& pixels, bool premultiplied) {
-    auto* texture = new Texture2D();
-    if (texture->initWithPixels(pixels, premultiplied)) {
-        texture->autorelease();
-        return texture;
-    }
-    delete texture;
-    return nullptr;
+    return createObjectWith<Texture2D>(&Texture2D::initWithPixels, pixels, premultiplied);
 }
 
 Texture2D::~Texture2D() {

@@ -150,6 +150,7 @@ void TextureCache::complete(Decoded decoded) {
         if (texture) textures_[decoded.key] = texture;
     } else {
         logLine(LogLevel::Error, "texture cache: cannot load \"" + decoded.key + "\": " + decoded.error);
+        FileUtils::getInstance().noteUnloadableFile(decoded.key, decoded.error);
     }
     deliver(std::move(requests), texture.get());
 }

@@ -9,13 +9,7 @@
 namespace engine {
 
 Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float delayPerUnit) {
-    auto* animation = new Animation();
-    if (animation->initWithFrames(frames, delayPerUnit)) {
-        animation->autorelease();
-        return animation;
-    }
-    delete animation;
-    return nullptr;
+    return createObjectWith<Animation>(&Animation::initWithFrames, frames, delayPerUnit);
 }
 
 bool Animation::initWithFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit) {

@@ -10,19 +10,6 @@
 
 namespace engine {
 
-namespace {
-template <typename T, typename Init>
-T* make(Init&& init) {
-    T* object = new T();
-    if (init(object)) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
-}
-}  // namespace
-
 // --- TrueType ---
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {
@@ -31,9 +18,8 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    return make<LabelTTF>([&](LabelTTF* label) {
-        return label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment);
-    });
+    return createObjectWith<LabelTTF>(&LabelTTF::initWithString, text, fontName, fontSize, dimensions,
+                                      hAlignment, vAlignment);
 }
 
 bool LabelTTF::init() {
@@ -178,7 +164,7 @@ void QuadLabel::draw() {
 // --- bitmap font ---
 
 LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fntFile) {
-    return make<LabelBMFont>([&](LabelBMFont* label) { return label->initWithString(text, fntFile); });
+    return createObjectWith<LabelBMFont>(&LabelBMFont::initWithString, text, fntFile);
 }
 
 bool LabelBMFont::initWithString(const std::string& text, const std::string& fntFile) {
@@ -248,9 +234,8 @@ void LabelBMFont::setString(const std::string& text) {
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& sheetFile, float cellWidth,
                                float cellHeight, char startChar) {
-    return make<LabelAtlas>([&](LabelAtlas* label) {
-        return label->initWithString(text, sheetFile, cellWidth, cellHeight, startChar);
-    });
+    return createObjectWith<LabelAtlas>(&LabelAtlas::initWithString, text, sheetFile, cellWidth, cellHeight,
+                                        startChar);
 }
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& sheetFile, float cellWidth,

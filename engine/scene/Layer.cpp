@@ -60,7 +60,8 @@ void Layer::setTouchPriority(int priority) {
     touchPriority_ = priority;
     // Changing the priority in place keeps the claim on a touch in progress and the swallow flag
     // the layer registered with.
-    if (touchEnabled_ && isRunning()) Director::getInstance()->getTouchDispatcher()->setPriority(priority, this);
+    if (touchEnabled_ && isRunning())
+        Director::getInstance()->getTouchDispatcher()->setPriority(priority, this);
 }
 
 void Layer::setKeypadEnabled(bool enabled) {
@@ -85,13 +86,9 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* layer = new LayerColor();
-    if (!layer->initWithColor(color, width, height)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createObjectWith<LayerColor>(
+        [](LayerColor* layer, const Color4B& c, float w, float h) { return layer->initWithColor(c, w, h); },
+        color, width, height);
 }
 
 bool LayerColor::init() {
@@ -127,9 +124,10 @@ void LayerColor::draw() {
     if (!hasContext()) return;
     const Size size = getContentSize();
     const Color4B c = getColor4B();
-    const V2F_C4B quad[4] = {{0, 0, c}, {size.width, 0, c}, {0, size.height, c}, {size.width, size.height, c}};
-    drawColoredVertices(ShaderCache::getInstance().programForKey(ShaderCache::kPositionColor), blend_, quad, 4,
-                        PrimitiveMode::TriangleStrip);
+    const V2F_C4B quad[4] = {
+        {0, 0, c}, {size.width, 0, c}, {0, size.height, c}, {size.width, size.height, c}};
+    drawColoredVertices(ShaderCache::getInstance().programForKey(ShaderCache::kPositionColor), blend_, quad,
+                        4, PrimitiveMode::TriangleStrip);
 }
 
 }  // namespace engine

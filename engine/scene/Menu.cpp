@@ -85,13 +85,6 @@ void Menu::registerWithTouchDispatcher() {
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), true);
 }
 
-bool Menu::isShown() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     Point local = convertTouchToNodeSpace(touch);
     const auto& children = getChildren();
@@ -103,7 +96,7 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
 }
 
 bool Menu::ccTouchBegan(Touch* touch, Event*) {
-    if (tracking_ || !enabled_ || !isShown()) return false;
+    if (tracking_ || !enabled_ || !isVisibleWithAncestors()) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
     tracking_ = true;

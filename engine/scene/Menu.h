@@ -52,7 +52,6 @@ public:
     MenuItem* itemForTouch(Touch* touch) const;
 
 private:
-    bool isShown() const;
     void stopTracking();
 
     bool enabled_ = true;

@@ -1,5 +1,8 @@
 #include "engine/scene/MenuItem.h"
 
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Sprite.h"
+
 namespace engine {
 
 // --- MenuItem ---
@@ -9,13 +12,7 @@ MenuItem* MenuItem::create() {
 }
 
 MenuItem* MenuItem::create(Object* target, SEL_MenuHandler selector) {
-    auto* item = new MenuItem();
-    if (!item->initWithTarget(target, selector)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return createObjectWith<MenuItem>(&MenuItem::initWithTarget, target, selector);
 }
 
 bool MenuItem::init() {
@@ -64,13 +61,8 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Object* tar
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Object* target,
                                        SEL_MenuHandler selector) {
-    auto* item = new MenuItemSprite();
-    if (!item->initWithNormalSprite(normal, selected, disabled, target, selector)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return createObjectWith<MenuItemSprite>(&MenuItemSprite::initWithNormalSprite, normal, selected, disabled,
+                                            target, selector);
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Object* target,
@@ -132,6 +124,74 @@ void MenuItemSprite::updateImagesVisibility() {
     for (Node* image : {normal_, selectedImage_, disabled_}) {
         if (image) image->setVisible(image == shown);
     }
+}
+
+// --- MenuItemImage ---
+
+namespace {
+
+bool named(const char* name) {
+    return name && *name;
+}
+Node* spriteFromFile(const char* file) {
+    return named(file) ? Sprite::create(file) : nullptr;
+}
+Node* spriteFromFrameName(const char* name) {
+    return named(name) ? Sprite::createWithSpriteFrameName(name) : nullptr;
+}
+Node* spriteFromFrame(SpriteFrame* frame) {
+    return frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
+}
+}  // namespace
+
+MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, const char* disabled) {
+    return create(normal, selected, disabled, nullptr, nullptr);
+}
+
+MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, Object* target,
+                                     SEL_MenuHandler selector) {
+    return create(normal, selected, nullptr, target, selector);
+}
+
+MenuItemImage* MenuItemImage::create(const char* normal, const char* selected, const char* disabled,
+                                     Object* target, SEL_MenuHandler selector) {
+    return createObjectWith<MenuItemImage>(&MenuItemImage::initWithNormalImage, normal, selected, disabled,
+                                           target, selector);
+}
+
+MenuItemImage* MenuItemImage::createWithSpriteFrameNames(const char* normal, const char* selected,
+                                                         const char* disabled, Object* target,
+                                                         SEL_MenuHandler selector) {
+    return createObjectWith<MenuItemImage>(&MenuItemImage::initWithSpriteFrameNames, normal, selected,
+                                           disabled, target, selector);
+}
+
+bool MenuItemImage::init() {
+    return initWithNormalSprite(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool MenuItemImage::initWithNormalImage(const char* normal, const char* selected, const char* disabled,
+                                        Object* target, SEL_MenuHandler selector) {
+    return initWithNormalSprite(spriteFromFile(normal), spriteFromFile(selected), spriteFromFile(disabled),
+                                target, selector);
+}
+
+bool MenuItemImage::initWithSpriteFrameNames(const char* normal, const char* selected, const char* disabled,
+                                             Object* target, SEL_MenuHandler selector) {
+    return initWithNormalSprite(spriteFromFrameName(normal), spriteFromFrameName(selected),
+                                spriteFromFrameName(disabled), target, selector);
+}
+
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
+    setNormalImage(spriteFromFrame(frame));
+}
+
+void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
+    setSelectedImage(spriteFromFrame(frame));
+}
+
+void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
+    setDisabledImage(spriteFromFrame(frame));
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class SpriteFrame;
+
 // Something a menu can press. Anchored at its centre. A press calls the target's selector with the
 // item as sender; the item, its parent and the target stay alive until the handler returns, so a
 // handler may free the screen it belongs to.
@@ -70,6 +72,33 @@ private:
     Node* normal_ = nullptr;  // children, owned through the tree
     Node* selectedImage_ = nullptr;
     Node* disabled_ = nullptr;
+};
+
+// A sprite item whose images are sprites made from image files or sprite frames. A null or empty name
+// gives no sprite for that state; a name whose file or frame is missing gives none either (the name is
+// in the log), so the item still exists and the screen goes on.
+class MenuItemImage : public MenuItemSprite {
+public:
+    ENGINE_CREATE_FUNC(MenuItemImage)
+    static MenuItemImage* create(const char* normal, const char* selected, const char* disabled = nullptr);
+    static MenuItemImage* create(const char* normal, const char* selected, Object* target,
+                                 SEL_MenuHandler selector);
+    static MenuItemImage* create(const char* normal, const char* selected, const char* disabled,
+                                 Object* target, SEL_MenuHandler selector);
+    // The same from names in the sprite-frame cache.
+    static MenuItemImage* createWithSpriteFrameNames(const char* normal, const char* selected,
+                                                     const char* disabled, Object* target,
+                                                     SEL_MenuHandler selector);
+    bool init() override;
+    bool initWithNormalImage(const char* normal, const char* selected, const char* disabled, Object* target,
+                             SEL_MenuHandler selector);
+    bool initWithSpriteFrameNames(const char* normal, const char* selected, const char* disabled,
+                                  Object* target, SEL_MenuHandler selector);
+
+    // A null frame removes that state's image.
+    void setNormalSpriteFrame(SpriteFrame* frame);
+    void setSelectedSpriteFrame(SpriteFrame* frame);
+    void setDisabledSpriteFrame(SpriteFrame* frame);
 };
 
 }  // namespace engine

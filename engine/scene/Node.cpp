@@ -152,6 +152,13 @@ void Node::forEachChildSnapshot(Fn&& fn) {
 
 // --- geometry ---
 
+bool Node::isVisibleWithAncestors() const {
+    for (const Node* node = this; node; node = node->parent_) {
+        if (!node->visible_) return false;
+    }
+    return true;
+}
+
 Point Node::getAnchorPointInPoints() const {
     return Point(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
 }

@@ -66,6 +66,8 @@ public:
     // --- geometry ---
     bool isVisible() const { return visible_; }
     virtual void setVisible(bool visible) { visible_ = visible; }
+    // This node and every ancestor are visible: what a widget asks before it takes a touch.
+    bool isVisibleWithAncestors() const;
 
     const Point& getPosition() const { return position_; }
     virtual void setPosition(const Point& position) { position_ = position; }

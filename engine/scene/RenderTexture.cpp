@@ -10,13 +10,7 @@
 namespace engine {
 
 RenderTexture* RenderTexture::create(float width, float height) {
-    auto* texture = new RenderTexture();
-    if (texture->initWithSize(width, height)) {
-        texture->autorelease();
-        return texture;
-    }
-    delete texture;
-    return nullptr;
+    return createObjectWith<RenderTexture>(&RenderTexture::initWithSize, width, height);
 }
 
 RenderTexture::~RenderTexture() {

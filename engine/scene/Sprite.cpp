@@ -11,19 +11,6 @@
 
 namespace engine {
 
-namespace {
-template <typename T, typename Init>
-T* make(Init&& init) {
-    T* object = new T();
-    if (init(object)) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
-}
-}  // namespace
-
 Sprite* Sprite::create(const std::string& file) {
     Texture2D* texture = TextureCache::getInstance().addImage(file);
     if (!texture) {
@@ -48,11 +35,11 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return make<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return createObjectWith<Sprite>(&Sprite::initWithTexture, texture, rect, rotated);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return make<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return createObjectWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
@@ -213,7 +200,7 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& file, unsigned capac
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, unsigned capacity) {
-    return make<SpriteBatchNode>([&](SpriteBatchNode* b) { return b->initWithTexture(texture, capacity); });
+    return createObjectWith<SpriteBatchNode>(&SpriteBatchNode::initWithTexture, texture, capacity);
 }
 
 bool SpriteBatchNode::init() {

@@ -12,7 +12,10 @@
 #include "engine/base/Clock.h"
 #include "engine/platform/NotificationCenter.h"
 #include "net/amf/OrnAMFCodec.h"
+#include "platform/ZURManager.h"
+#include "tests/app/TestPlayer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/RequestRecorder.h"
 
 using orn::OrnASObject;
@@ -122,18 +125,14 @@ protected:
             engine::NotificationCenter::getInstance().addObserver(
                 spies_.back().get(), callfuncO_selector(NotificationSpy::onNotification), name);
         }
+        ZURManager::getInstance();  // a process-wide object the save step reaches
         liveAtStart_ = engine::Object::liveObjectCount();
         GameData::resetInstance();
         game = GameData::getInstance();
         game->initialize();
         gateway = game->dataManager;
         game->mainScene = &mainScene;
-        game->dialogHook = [this](const std::string& text) { messages.push_back("dialog:" + text); };
-        game->toastHook = [this](const std::string& text, int flag) {
-            messages.push_back("toast" + std::to_string(flag) + ":" + text);
-        };
-        game->hostPlayerNameHook = [this]() { return hostPlayerName; };
-        game->savePlayerInfoHook = [this]() { ++saves; };
+        game->setMessagePresenter(&presenter);
         gateway->addEmulatedAction("Test.echo", [](OrnASObject* arguments, OrnASObject* out) {
             OrnASObject* object = OrnASObject::objectWithoutClassName(1);
             orn::appendAmfArgument(
@@ -168,8 +167,7 @@ protected:
     MainSceneSpy mainScene;
     std::vector<std::string> notifications;
     std::vector<std::string> messages;
-    const char* hostPlayerName = nullptr;
-    int saves = 0;
+    testing_support::MessageRecorder presenter;
     std::shared_ptr<engine::VirtualClock> clock_;
 
 private:
@@ -336,12 +334,16 @@ TEST_F(DataManagerTest, FlashMessagesNeedBothFields) {
     Screen screen;
     gateway->handleServiceReply("A.b", reply({keyedText("flash", "lonely"), keyedInt("object", 1)}),
                                 &screen.success, &screen.failure);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(presenter.dialogs.empty());
+    EXPECT_TRUE(presenter.toasts.empty());
     gateway->handleServiceReply("A.b", reply({keyedText("flash", "boxed"), keyedInt("flashType", 2)}),
                                 &screen.success, &screen.failure);
     gateway->handleServiceReply("A.b", reply({keyedText("flash", "floating"), keyedInt("flashType", 0)}),
                                 &screen.success, &screen.failure);
-    EXPECT_EQ(messages, (std::vector<std::string>{"dialog:boxed", "toast0:floating"}));
+    EXPECT_EQ(presenter.dialogTexts(), std::vector<std::string>{"boxed"});
+    ASSERT_EQ(presenter.toasts.size(), 1u);
+    EXPECT_EQ(presenter.toasts[0].text, "floating");
+    EXPECT_EQ(presenter.toasts[0].flag, 0);
 }
 
 TEST_F(DataManagerTest, WarnStateAndGuildEventFlag) {
@@ -371,22 +373,27 @@ TEST_F(DataManagerTest, SessionSyncAndMaintenanceCodesGoToTheMainScene) {
 
 TEST_F(DataManagerTest, TheSaveRunsAfterEveryDeliveredReplyOnlyForANamedHostPlayer) {
     Screen screen;
+    // The save step builds the player's tree each time it runs (with no save directory the write
+    // itself fails, which the gateway ignores).
     const char* names[] = {nullptr, "", "Ayla"};
     const int expectedSaves[] = {0, 0, 2};
     for (int i = 0; i < 3; ++i) {
-        saves = 0;
-        hostPlayerName = names[i];
+        testing_support::TestPlayer* player =
+            names[i] ? testing_support::TestPlayer::create("u-1", names[i]) : nullptr;
+        game->setHostPlayer(player);
         send("Test.echo", screen);
         tick();
         send("GuildAction.fails", screen);
         tick();
         tick();  // nothing parked: no save
-        EXPECT_EQ(saves, expectedSaves[i]) << i;
+        EXPECT_EQ(player ? player->treesBuilt : 0, expectedSaves[i]) << i;
     }
     // Injected replies are not deliveries of the slot.
-    saves = 0;
+    auto* player = testing_support::TestPlayer::create("u-2", "Bryn");
+    game->setHostPlayer(player);
     gateway->handleServiceReply("A.b", reply({keyedInt("object", 1)}), &screen.success, &screen.failure);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(player->treesBuilt, 0);
+    game->setHostPlayer(nullptr);
 }
 
 TEST_F(DataManagerTest, AReplyWithoutSystimeKeepsTheOffset) {

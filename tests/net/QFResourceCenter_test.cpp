@@ -345,7 +345,7 @@ TEST_F(ResourceCenterTest, ListFormAnswersEveryNameInOrder) {
     EXPECT_EQ(answers[1].paths, (std::vector<std::string>{local.file("a"), local.file("b")}));
     EXPECT_EQ(answers[1].before, 1);
     EXPECT_EQ(answers[1].error, 0);
-    // A file that exists nowhere is an error, not a success with an empty path.
+    // A file that exists nowhere is a failed answer in the list.
     EXPECT_EQ(answers[2].paths.size(), 2u);
     EXPECT_EQ(answers[2].before, 2);
     EXPECT_NE(answers[2].error, 0);

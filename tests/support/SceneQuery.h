@@ -1,8 +1,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/scene/Node.h"
 
 namespace testing_support {
@@ -37,5 +40,22 @@ T* findByType(engine::Node* root) {
     }
     return nullptr;
 }
+
+// What a label shows, whatever its kind (TrueType, bitmap font or character map).
+struct LabelReading {
+    std::string text;
+    engine::Color3B color;
+    uint8_t opacity = 255;
+    engine::Size size;     // content size, points
+    float fontSize = 0;    // TrueType only
+    std::string fontName;  // TrueType only; the .fnt or sheet file is not kept by the others
+    bool visible = true;   // the label and every ancestor
+};
+// Nothing when the node is not a label.
+std::optional<LabelReading> readLabel(engine::Node* node);
+// Texts of every label below `root`, depth first in child order.
+std::vector<std::string> labelTexts(engine::Node* root);
+// The first label below `root` showing exactly `text`; null when none does.
+engine::Node* findLabelWithText(engine::Node* root, const std::string& text);
 
 }  // namespace testing_support

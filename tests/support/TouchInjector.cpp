@@ -75,4 +75,15 @@ void TouchInjector::menuKey() {
     engine::Director::getInstance()->getKeypadDispatcher()->dispatchMenuClicked();
 }
 
+bool TouchCatcher::init() {
+    if (!Layer::init()) return false;
+    setTouchEnabled(true);
+    return true;
+}
+
+bool TouchCatcher::ccTouchBegan(engine::Touch*, engine::Event*) {
+    ++began;
+    return true;
+}
+
 }  // namespace testing_support

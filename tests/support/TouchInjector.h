@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class TouchDispatcher;
@@ -43,6 +44,16 @@ private:
 
     int nextId_ = 1;
     std::map<int, engine::Point> down_;  // where each touch in progress last was
+};
+
+// A layer that claims and swallows every touch that reaches it, counting them: it shows what a
+// widget lets through to the layers after it. Touch is switched on at priority 0.
+class TouchCatcher : public engine::Layer {
+public:
+    ENGINE_CREATE_FUNC(TouchCatcher)
+    bool init() override;
+    bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    int began = 0;
 };
 
 }  // namespace testing_support

@@ -2,6 +2,8 @@
 
 #include "engine/base/Object.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/ScrollView.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/TouchInjector.h"
 
@@ -42,6 +44,18 @@ bool tapMenuItem(engine::Node* root, int tag, TouchInjector& touches) {
     if (!item) return false;
     touches.tap(worldCentre(item));
     return true;
+}
+
+void scrollViewBy(engine::ScrollView* view, const engine::Point& distance, TouchInjector& touches,
+                  int moves) {
+    const engine::Size& size = view->getViewSize();
+    engine::Point from = view->convertToWorldSpace(engine::Point(size.width / 2.0f, size.height / 2.0f));
+    touches.drag(from, from + distance, moves);
+}
+
+bool commitEditBoxText(engine::EditBox* box, const std::string& text, TouchInjector& touches) {
+    touches.tap(worldCentre(box));
+    return box->commitText(text);
 }
 
 }  // namespace testing_support

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/platform/UserDefault.h"
+#include "tests/support/SaveDirFixture.h"
+
 namespace {
 
 TEST(KeysTest, ParsesAndFormatsHexKeys) {
@@ -29,6 +34,37 @@ TEST(KeysTest, InstalledKeysReplaceTheDefaultsUntilReset) {
     EXPECT_EQ(keys::configKey(), keys::defaultConfigKey());
     EXPECT_EQ(keys::bteaKeyText(), keys::defaultBteaKeyText());
     EXPECT_NE(keys::defaultSaveFileKey(), keys::defaultConfigKey());
+}
+
+}  // namespace
+
+namespace {
+
+class KeysLaunchTest : public testing_support::SaveDirTest {};
+
+// What launch sees: settings written by an earlier run sit in the writable directory's store, and the
+// keys follow them only from the loadSettings call on.
+TEST_F(KeysLaunchTest, SettingsFromAnEarlierRunApplyOnceLoaded) {
+    const std::string hex = "00112233445566778899aabbccddeeff";
+    auto& settings = engine::UserDefault::getInstance();
+    settings.setStringForKey(keys::kConfigKeySetting, hex);
+    settings.setStringForKey(keys::kBteaKeySetting, "earlier run");
+    ASSERT_TRUE(settings.flush());
+    engine::UserDefault::resetInstance();
+
+    EXPECT_EQ(keys::configKey(), keys::defaultConfigKey());
+    EXPECT_EQ(keys::bteaKeyText(), keys::defaultBteaKeyText());
+    keys::loadSettings();
+    EXPECT_EQ(keys::formatKey(keys::configKey()), hex);
+    EXPECT_EQ(keys::bteaKeyText(), "earlier run");
+    EXPECT_EQ(keys::saveFileKey(), keys::defaultSaveFileKey());  // absent: the default
+
+    // A later change waits for the next load; an emptied setting brings the default back.
+    engine::UserDefault::getInstance().setStringForKey(keys::kBteaKeySetting, "");
+    EXPECT_EQ(keys::bteaKeyText(), "earlier run");
+    keys::loadSettings();
+    EXPECT_EQ(keys::bteaKeyText(), keys::defaultBteaKeyText());
+    EXPECT_EQ(keys::formatKey(keys::configKey()), hex);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/MainThreadQueue.h"
+#include "engine/platform/FileUtils.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/ImageFiles.h"
@@ -87,6 +88,13 @@ TEST_F(TextureCacheTest, MissingOrCorruptFileIsNullWithThePath) {
     EXPECT_EQ(TextureCache::getInstance().addImage(dir.file("bad.png")), nullptr);
     EXPECT_TRUE(log.mentions("bad.png"));
     EXPECT_EQ(TextureCache::getInstance().count(), 0u);
+    // Each listed once, for the host's summary, however often it is asked for.
+    EXPECT_EQ(TextureCache::getInstance().addImage(dir.file("bad.png")), nullptr);
+    auto unloadable = FileUtils::getInstance().getUnloadableFiles();
+    ASSERT_EQ(unloadable.size(), 2u);
+    EXPECT_EQ(unloadable[0].name, dir.file("missing.png"));
+    EXPECT_EQ(unloadable[1].name, dir.file("bad.png"));
+    EXPECT_FALSE(unloadable[1].reason.empty());
 }
 
 // Records its completions; the engine must keep it alive until the last one.
@@ -130,6 +138,8 @@ TEST_F(TextureCacheTest, AsyncRequestsCompleteOnceEachOnTheMainThread) {
     EXPECT_NE(std::find(target->results.begin(), target->results.end(), loaded), target->results.end());
     EXPECT_NE(std::find(target->results.begin(), target->results.end(), nullptr), target->results.end());
     EXPECT_TRUE(log.mentions("none.png"));
+    ASSERT_EQ(FileUtils::getInstance().getUnloadableFiles().size(), 1u);
+    EXPECT_EQ(FileUtils::getInstance().getUnloadableFiles()[0].name, dir.file("none.png"));
     EXPECT_EQ(LoadTarget::alive, 1) << "the dropped target is freed after its completion";
 
     // A cached path also answers later, not inside the call.

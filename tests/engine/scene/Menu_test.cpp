@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TouchInjector.h"
 #include "tests/support/WidgetActions.h"
 
@@ -16,31 +21,43 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-// An item that writes what happens to it into a journal.
-class JournalItem : public MenuItemSprite {
+// A PNG of w x h pixels in one colour, written once into a directory that lives for the test program.
+std::string pictureFile(int w, int h, uint8_t red = 255) {
+    static testing_support::TempDir dir;
+    std::string name =
+        "item_" + std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(red) + ".png";
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {red, 0, 0, 255});
+    auto png = testing_support::makePngRgba(w, h, rgba);
+    dir.write(name, std::string(png.begin(), png.end()));
+    return dir.file(name);
+}
+
+// An image item that writes what happens to it into a journal. Its picture has `size` in points
+// (twice that in pixels, at the fixture's content scale of 2).
+class JournalItem : public MenuItemImage {
 public:
     static JournalItem* create(const std::string& name, Journal* journal, Size size, Object* target,
                                SEL_MenuHandler selector) {
         auto* item = new JournalItem();
         item->name_ = name;
         item->journal_ = journal;
-        Node* normal = Node::create();
-        normal->setContentSize(size);
-        item->initWithNormalSprite(normal, nullptr, nullptr, target, selector);
+        std::string file = pictureFile(int(size.width * 2), int(size.height * 2));
+        item->initWithNormalImage(file.c_str(), nullptr, nullptr, target, selector);
         item->autorelease();
         return item;
     }
     void selected() override {
         journal_->push_back(name_ + ":selected");
-        MenuItemSprite::selected();
+        MenuItemImage::selected();
     }
     void unselected() override {
         journal_->push_back(name_ + ":unselected");
-        MenuItemSprite::unselected();
+        MenuItemImage::unselected();
     }
     void activate() override {
         journal_->push_back(name_ + ":activate");
-        MenuItemSprite::activate();
+        MenuItemImage::activate();
     }
 
 private:
@@ -90,16 +107,7 @@ public:
     std::function<void(Object*)> onPress;
 };
 
-// A swallowing layer that claims every touch, to see what the menu lets through.
-class Catcher : public Layer {
-public:
-    ENGINE_CREATE_FUNC(Catcher)
-    bool ccTouchBegan(Touch*, Event*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
+using Catcher = testing_support::TouchCatcher;
 
 class MenuTest : public testing_support::EngineFixture {
 protected:
@@ -107,6 +115,11 @@ protected:
         EngineFixture::SetUp();
         screen = Screen::create(&journal, &screenDestroyed);
         scene()->addChild(screen);
+    }
+    void TearDown() override {
+        SpriteFrameCache::destroyInstance();
+        TextureCache::destroyInstance();
+        EngineFixture::TearDown();
     }
 
     Journal journal;
@@ -307,6 +320,59 @@ TEST_F(MenuTest, FireAndTapHelpersPressOnlyPressableItems) {
     ASSERT_EQ(screen->senders.size(), 2u);
     EXPECT_EQ(screen->senders[0], screen->item2);
     EXPECT_EQ(screen->senders[1], screen->item1);
+}
+
+TEST_F(MenuTest, ImageItemMakesASpritePerNamedStateFromFilesOrFrames) {
+    const std::string normal = pictureFile(80, 40, 10), selected = pictureFile(80, 40, 20),
+                      disabled = pictureFile(80, 40, 30);
+    auto sprites = [](MenuItemSprite* item) {
+        return std::vector<bool>{item->getNormalImage() != nullptr, item->getSelectedImage() != nullptr,
+                                 item->getDisabledImage() != nullptr};
+    };
+    MenuItemImage* full = MenuItemImage::create(normal.c_str(), selected.c_str(), disabled.c_str());
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(sprites(full), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(full->getContentSize(), Size(40, 20));  // 80 x 40 pixels at content scale 2
+    auto* shown = dynamic_cast<Sprite*>(full->getNormalImage());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getTexture(), TextureCache::getInstance().addImage(normal));
+
+    // Null or empty names give no sprite; a missing file gives none and says which.
+    MenuItemImage* partial = MenuItemImage::create(normal.c_str(), nullptr, "");
+    EXPECT_EQ(sprites(partial), (std::vector<bool>{true, false, false}));
+    MenuItemImage* missing = MenuItemImage::create("ui/none.png", selected.c_str(), nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(sprites(missing), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(missing->getContentSize(), Size());
+    EXPECT_TRUE(logs().mentions("ui/none.png"));
+
+    // From sprite frames by name, and frames set per state afterwards.
+    Texture2D* texture = TextureCache::getInstance().addImage(pictureFile(60, 20, 40));
+    ASSERT_NE(texture, nullptr);
+    auto& frames = SpriteFrameCache::getInstance();
+    frames.addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10)),
+                          "fight_menu_normal.png");
+    frames.addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(10, 0, 10, 10)),
+                          "fight_menu_down.png");
+    frames.addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(20, 0, 10, 10)),
+                          "fight_menu_disable.png");
+    MenuItemImage* quit = MenuItemImage::createWithSpriteFrameNames(
+        "fight_menu_normal.png", "fight_menu_down.png", "fight_menu_disable.png", screen,
+        menu_selector(Screen::menuCallback));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(sprites(quit), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(quit->getContentSize(), Size(10, 10));
+    quit->setEnabled(false);
+    EXPECT_TRUE(quit->getDisabledImage()->isVisible());
+    EXPECT_FALSE(quit->getNormalImage()->isVisible());
+    EXPECT_TRUE(static_cast<Sprite*>(quit->getDisabledImage())
+                    ->isFrameDisplayed(frames.spriteFrameByName("fight_menu_disable.png")));
+    quit->setDisabledSpriteFrame(nullptr);
+    EXPECT_EQ(quit->getDisabledImage(), nullptr);
+    EXPECT_TRUE(quit->getNormalImage()->isVisible());
+    quit->setNormalSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 30, 20)));
+    EXPECT_EQ(quit->getContentSize(), Size(30, 20));
+    EXPECT_EQ(quit->getChildrenCount(), 2u);
 }
 
 }  // namespace

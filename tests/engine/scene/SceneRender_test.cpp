@@ -15,10 +15,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "tests/support/EngineFixture.h"
-#include "tests/support/GlContext.h"
-#include "tests/support/ImageFiles.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/RenderFixture.h"
 
 using namespace engine;
 using testing_support::Rgba;
@@ -27,45 +24,14 @@ namespace {
 
 const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
 
-class SceneRender : public testing_support::EngineFixture {
+class SceneRender : public testing_support::RenderFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(testing_support::ensureGlContext(64, 64));
-    }
-    void TearDown() override {
-        SpriteFrameCache::destroyInstance();
-        TextureCache::destroyInstance();
-        EngineFixture::TearDown();
-    }
-    std::string writePng(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) {
-        auto png = testing_support::makePngRgba(w, h, rgba);
-        dir.write(name, std::string(png.begin(), png.end()));
-        return dir.file(name);
-    }
-    // Draws `node` into a fresh render texture cleared to `clear` and reads it back.
-    testing_support::PixelGrid render(Node* node, float w, float h, Rgba clear = {0, 0, 0, 0}) {
-        RenderTexture* target = RenderTexture::create(w, h);
-        EXPECT_NE(target, nullptr);
-        if (!target) return {};
-        target->beginWithClear(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-        node->visit();
-        target->end();
-        Image* image = target->newImage();
-        testing_support::PixelGrid grid;
-        grid.width = image->getWidth();
-        grid.height = image->getHeight();
-        grid.bytes = image->pixels().bytes;
-        return grid;
-    }
     static void expectNear(Rgba got, Rgba want, int tolerance) {
         EXPECT_NEAR(got.r, want.r, tolerance) << got;
         EXPECT_NEAR(got.g, want.g, tolerance) << got;
         EXPECT_NEAR(got.b, want.b, tolerance) << got;
         EXPECT_NEAR(got.a, want.a, tolerance) << got;
     }
-
-    testing_support::TempDir dir;
 };
 
 TEST_F(SceneRender, SpriteIntoRenderTextureKeepsEveryPixelInPlace) {

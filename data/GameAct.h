@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Array.h"
+#include "engine/base/Object.h"
+
+namespace orn {
+class OrnASObject;
+}
+
+// A timed activity, with its level bands and the attempts its kind allows.
+class GameAct : public engine::Object {
+public:
+    // Always a record: a missing or null node gives one with the defaults.
+    static GameAct* generateByAmf(const orn::OrnASObject* object);
+
+    // 0 before the start, 1 from the start to the end (both included), 2 after the end.
+    int startStatus() const;
+    std::string getIsStartOrEndForShow() const;
+    // band < 0 names the activity, else one of its bands; the record's name is the default text.
+    std::string getShowName(int band) const;
+    // "LV:min - max" of the whole activity (band -1) or of a band.
+    std::string getLvNeedForShow(int band) const;
+    // The band's entry of "minLevels" / "maxLevels" when there is one, else "minLevel" / "maxLevel".
+    int getMinLevelNeed(int band) const;
+    int getMaxLevelNeed(int band) const;
+
+    int type = 0;
+    int startTime = 0;
+    int endTime = 0;
+    int minLevel = 0;
+    int maxLevel = 0;
+    engine::Retained<engine::Array> minLevels;  // integers
+    engine::Retained<engine::Array> maxLevels;  // integers
+    engine::Retained<engine::Array> needStams;  // integers
+    int retainTime = 0;
+    std::string name;
+    std::string showTime;
+    bool guild = false;
+};

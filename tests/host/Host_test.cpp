@@ -1,0 +1,139 @@
+// The desktop host run as a program: the test card drawn through real GL, screenshots, the
+// summary and option errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/base/Object.h"
+#include "engine/platform/Image.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testing_support::Rgba;
+
+struct HostRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+HostRun runHost(const std::string& arguments) {
+    HostRun run;
+    std::string command = std::string(RILO_HOST_PROGRAM) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+Rgba pixel(const engine::Image* image, int x, int y) {
+    uint8_t p[4];
+    image->pixelAt(x, y, p);
+    return Rgba{p[0], p[1], p[2], p[3]};
+}
+
+const Rgba kBackground{24, 28, 48, 255};
+
+// Decoded screenshots are autoreleased: the pool is drained when each test ends.
+class HostProgram : public ::testing::Test {
+protected:
+    void SetUp() override { engine::markMainThread(); }
+    void TearDown() override { engine::AutoreleasePool::getInstance().drain(); }
+    testing_support::TempDir dir;
+};
+
+TEST_F(HostProgram, TestCardScreenshotShowsEveryElement) {
+    HostRun run = runHost("--scene testcard --frames 5 --data " + dir.file("data") + " --screenshot 5:" +
+                          dir.file("card.png") + " --screenshot 2:" + dir.file("early.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("screenshot: frame 5 -> " + dir.file("card.png")), std::string::npos);
+    unsigned drawCalls = 0;
+    size_t at = run.out.find("draw calls per frame: last ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    drawCalls = static_cast<unsigned>(std::stoul(run.out.substr(at + 27)));
+    EXPECT_GE(drawCalls, 15u) << "layers, bars, sprites, labels and the clipped child";
+    EXPECT_NE(run.out.find("files that could not be loaded: 0"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("early.png")));
+
+    engine::Image* card = engine::Image::createWithImageFile(dir.file("card.png"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->getWidth(), 640);
+    ASSERT_EQ(card->getHeight(), 960);
+    // Colour bars across the top, 80 pixels each.
+    EXPECT_EQ(pixel(card, 40, 40), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(card, 5 * 80 + 40, 40), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(card, 6 * 80 + 40, 40), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(card, 600, 800), kBackground);
+    // The sprite (64 pixels square around (96, 240)) arrives upright: red corner top left, blue
+    // bottom left, white bottom right.
+    EXPECT_EQ(pixel(card, 66, 210), (Rgba{255, 48, 48, 255}));
+    EXPECT_EQ(pixel(card, 66, 270), (Rgba{48, 96, 255, 255}));
+    EXPECT_EQ(pixel(card, 126, 270), (Rgba{255, 255, 255, 255}));
+    // The atlas frame stored turned shows exactly like the one stored upright.
+    int arrowPixels = 0;
+    for (int y = 216; y < 264; ++y)
+        for (int x = 208; x < 240; ++x) {
+            ASSERT_EQ(pixel(card, x, y), pixel(card, x + 80, y)) << x << "," << y;
+            arrowPixels += pixel(card, x, y) != kBackground;
+        }
+    EXPECT_GT(arrowPixels, 300);
+    // The clipped sprite shows its middle but not its corners, which lie outside the diamond.
+    EXPECT_NE(pixel(card, 500, 240), kBackground);
+    EXPECT_EQ(pixel(card, 440, 180), kBackground);
+    // Font labels: light pixels along the first label's row.
+    int light = 0;
+    for (int y = 355; y < 380; ++y)
+        for (int x = 24; x < 300; ++x) light += pixel(card, x, y).r > 180;
+    EXPECT_GT(light, 200);
+    // The character map's cells (paper colour) around the bottom centre.
+    EXPECT_EQ(pixel(card, 222, 880), (Rgba{40, 120, 200, 255}));
+    EXPECT_EQ(pixel(card, 203, 882), (Rgba{255, 255, 255, 255})) << "the ink of the 0";
+}
+
+TEST_F(HostProgram, LetterBoxBarsAreInTheScreenshotAndMissingFramesFail) {
+    HostRun run =
+        runHost("--scene testcard --frames 2 --frame-size 600x400 --data " + dir.file("data") +
+                " --screenshot-last " + dir.file("last.png") + " --screenshot 3:" + dir.file("never.png"));
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find("no frame 3"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("never.png")));
+    engine::Image* last = engine::Image::createWithImageFile(dir.file("last.png"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getWidth(), 600);
+    EXPECT_EQ(last->getHeight(), 400);
+    // 320 x 480 design on 600 x 400: scale 5/6, a 267-pixel-wide picture with bars of 166 each side.
+    EXPECT_EQ(pixel(last, 10, 200), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(last, 590, 200), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(last, 300, 380), kBackground);
+}
+
+TEST_F(HostProgram, UnloadableFilesAreListedAndTheRestStillDraws) {
+    namespace fs = std::filesystem;
+    fs::copy(RILO_TEST_PACKAGE_DIR, dir.file("package"), fs::copy_options::recursive);
+    dir.write("package/testcard/sprite.png", std::string("\x89PNG\r\n\x1a\n", 8) + "cut short");
+    HostRun run = runHost("--scene testcard --frames 1 --package " + dir.file("package") + " --data " +
+                          dir.file("data"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("files that could not be loaded: 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("testcard/sprite.png: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("draw calls per frame: last 0"), std::string::npos) << run.out;
+}
+
+TEST_F(HostProgram, BadOptionsAreRefusedWithTheUsage) {
+    for (const char* bad : {"--scene nothing", "--screenshot 0:x.png", "--screenshot 3",
+                            "--screenshot 2:", "--screenshot x:y.png", "--screenshot-last"}) {
+        HostRun run = runHost(bad);
+        EXPECT_EQ(run.exitCode, 2) << bad << "\n" << run.out;
+        EXPECT_NE(run.out.find("usage: rilo-host"), std::string::npos) << bad;
+    }
+}
+
+}  // namespace
