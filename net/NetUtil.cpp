@@ -80,6 +80,17 @@ int64_t parseContentLength(const std::string& value) {
     return digits && at == value.size() ? length : -1;
 }
 
+HeaderProgress takeHeader(std::string& header, const char* data, std::size_t length, std::size_t& bodyStart) {
+    const std::size_t scanFrom = header.size() >= 3 ? header.size() - 3 : 0;
+    header.append(data, length);
+    const std::size_t end = header.find("\r\n\r\n", scanFrom);
+    if (end == std::string::npos)
+        return header.size() > kMaxHeaderBytes ? HeaderProgress::TooLong : HeaderProgress::More;
+    bodyStart = length - (header.size() - (end + 4));
+    header.resize(end);
+    return HeaderProgress::Done;
+}
+
 int connectTcp(const std::string& host, const std::string& port, long timeoutSeconds, long timeoutMicros,
                ConnectError* error) {
     auto fail = [error](ConnectError why) {

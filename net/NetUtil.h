@@ -27,6 +27,12 @@ bool findHeader(const std::string& header, const char* name, std::string& value)
 // anything else.
 int64_t parseContentLength(const std::string& value);
 
+// Collects a reply header from received blocks. Done: `header` holds the text before "\r\n\r\n" and
+// `bodyStart` is where the body begins in this block. More: the header goes on. TooLong: it passed
+// kMaxHeaderBytes without its end.
+enum class HeaderProgress { More, Done, TooLong };
+HeaderProgress takeHeader(std::string& header, const char* data, std::size_t length, std::size_t& bodyStart);
+
 enum class ConnectError { None, Resolve, Socket, Connect };
 // A blocking TCP connect to host (a dotted address, or a name that is resolved) and port text. The
 // time-out, when above 0, becomes the socket's send and receive time-out. Returns the descriptor or -1.

@@ -41,20 +41,12 @@ std::string QFResource::localPath() const {
 bool QFResource::addData(const char* data, std::size_t length) {
     std::size_t bodyStart = 0;
     if (!headerParsed) {
-        const std::size_t scanFrom = header.size() >= 3 ? header.size() - 3 : 0;
-        header.append(data, length);
-        const std::size_t end = header.find("\r\n\r\n", scanFrom);
-        if (end == std::string::npos) {
-            if (header.size() > netutil::kMaxHeaderBytes) {
-                engine::log(engine::LogLevel::Warning, "download %s: reply header too long", key.c_str());
-                return false;
-            }
-            return true;
+        const netutil::HeaderProgress progress = netutil::takeHeader(header, data, length, bodyStart);
+        if (progress == netutil::HeaderProgress::TooLong) {
+            engine::log(engine::LogLevel::Warning, "download %s: reply header too long", key.c_str());
+            return false;
         }
-        const std::size_t headerEnd = end + 4;
-        // The bytes of this block that come after the header.
-        bodyStart = length - (header.size() - headerEnd);
-        header.resize(end);
+        if (progress == netutil::HeaderProgress::More) return true;
         headerParsed = true;
         statusCode = netutil::parseStatusCode(header);
         if (statusCode == 304) {

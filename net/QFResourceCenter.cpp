@@ -719,19 +719,13 @@ void QFResourceCenter::readWorker(Worker& worker, const Config& config) {
 bool QFResourceCenter::takeBytes(Worker& worker, const char* data, std::size_t length, const Config& config) {
     std::size_t bodyStart = 0;
     if (!worker.headerDone) {
-        const std::size_t scanFrom = worker.header.size() >= 3 ? worker.header.size() - 3 : 0;
-        worker.header.append(data, length);
-        const std::size_t end = worker.header.find("\r\n\r\n", scanFrom);
-        if (end == std::string::npos) {
-            if (worker.header.size() > netutil::kMaxHeaderBytes) {
-                engine::log(engine::LogLevel::Warning, "resource centre: %s: reply header too long",
-                            worker.name.c_str());
-                return false;
-            }
-            return true;
+        const netutil::HeaderProgress progress = netutil::takeHeader(worker.header, data, length, bodyStart);
+        if (progress == netutil::HeaderProgress::TooLong) {
+            engine::log(engine::LogLevel::Warning, "resource centre: %s: reply header too long",
+                        worker.name.c_str());
+            return false;
         }
-        bodyStart = length - (worker.header.size() - (end + 4));
-        worker.header.resize(end);
+        if (progress == netutil::HeaderProgress::More) return true;
         worker.headerDone = true;
         if (worker.header.find("HTTP/") == std::string::npos) return false;
         worker.status = netutil::parseStatusCode(worker.header);

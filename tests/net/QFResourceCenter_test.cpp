@@ -11,6 +11,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
+#include "net/NetUtil.h"
 #include "tests/net/ResourceCenterFixture.h"
 #include "tests/support/ImageFiles.h"
 
@@ -227,6 +228,23 @@ TEST_F(ResourceCenterTest, LengthHeaderIsNeededButMatchedInAnyCase) {
     ASSERT_TRUE(drive([&] { return center->getState() == QFResourceCenter::kReady; }));
     EXPECT_EQ(local.read("a.png"), body);
     EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_TRUE(logs().mentions("no usable Content-Length"));
+}
+
+TEST_F(ResourceCenterTest, OversizedRepliesAreRefused) {
+    Reply longHeader = Reply::ok("x");
+    longHeader.headers = {{"X-Padding", std::string(netutil::kMaxHeaderBytes + 2000, 'p')}};
+    Reply tooBig = Reply::ok("x");
+    tooBig.lengthHeader = "";
+    tooBig.headers = {{"Content-Length", std::to_string(netutil::kMaxBodyBytes + 1)}};
+    server.queueReply(longHeader);
+    server.queueReply(tooBig);
+    server.setDefaultReply(Reply::withStatus(404));
+    local.write("a.png", "old");
+    loadManifest("a.png " + md5Of("x") + "\nneedFile 0\n");
+    ASSERT_TRUE(drive([&] { return center->getState() == QFResourceCenter::kReady; }));
+    EXPECT_EQ(local.read("a.png"), "old");
+    EXPECT_TRUE(logs().mentions("reply header too long"));
     EXPECT_TRUE(logs().mentions("no usable Content-Length"));
 }
 
