@@ -109,7 +109,8 @@ TEST(OrnHttpClientParse, BodyWithoutLengthRunsToTheClose) {
 }
 
 TEST(OrnBufferGetLine, LinesAndTheRest) {
-    engine::Retained<OrnBuffer> buffer(OrnBuffer::create());
+    engine::Retained<OrnBuffer> buffer(new OrnBuffer());
+    buffer->release();
     const std::string text = "one\r\ntwo\n\nlast";
     buffer->appendBytes(text.data(), static_cast<uint32_t>(text.size()));
     std::vector<std::string> lines;
@@ -139,7 +140,8 @@ TEST(OrnHttpClientExchange, PostCarriesTheBody) {
     lower.lengthHeader = "content-length";
     server.queueReply(lower);
     auto client = clientFor(server.url("/gateway"));
-    engine::Retained<OrnBuffer> body(OrnBuffer::create());
+    engine::Retained<OrnBuffer> body(new OrnBuffer());
+    body->release();
     body->appendBytes("\x01\x02payload", 9);
     client->setBody(body.get());
     client->setMethod("POST");
