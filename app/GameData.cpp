@@ -8,6 +8,7 @@
 
 #include "app/DataManager.h"
 #include "app/GameRemoteCallHost.h"
+#include "app/ServerEmulation.h"
 #include "data/ConfigPacket.h"
 #include "data/Equipment.h"
 #include "data/GameConfig.h"
@@ -116,7 +117,10 @@ GameData::~GameData() {
 }
 
 void GameData::initialize() {
-    if (!dataManager) dataManager = new DataManager();
+    if (!dataManager) {
+        dataManager = new DataManager();
+        emulation::install(*dataManager);
+    }
     dataManager->initialize();
     orn::OrnAMFManager::setHost(std::make_shared<GameRemoteCallHost>());
     orn::OrnAMFManager::instance();

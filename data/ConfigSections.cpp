@@ -1,6 +1,7 @@
 #include "data/ConfigSections.h"
 
 #include "data/AchievementsConfig.h"
+#include "data/AreaConfig.h"
 #include "data/DailyBonusIDConfig.h"
 #include "data/EquipmentConfig.h"
 #include "data/FacebookConfig.h"
@@ -14,6 +15,7 @@
 #include "data/HomeConfig.h"
 #include "data/IndividualBattleLevelConfig.h"
 #include "data/IngotConfig.h"
+#include "data/InifiniteCave.h"
 #include "data/ItemConfig.h"
 #include "data/NPCBallGetConfig.h"
 #include "data/OnlinePKAlgoConfig.h"
@@ -44,17 +46,13 @@ ConfigSection section(const char* name) {
     return {name, &generate<Row>, &keys<Row>};
 }
 
-// A section whose table is not built yet.
-ConfigSection pending(const char* name) {
-    return {name, nullptr, nullptr};
-}
-
 }  // namespace
 
 const std::vector<ConfigSection>& configSections() {
     static const std::vector<ConfigSection> sections{
         section<SoldierConfig>("SoldierConfig"),
-        pending("AreaConfig"),
+        // Areas read their nested chapters beside the row reader.
+        {"AreaConfig", &generate<AreaConfig>, &AreaConfig::keys},
         section<ItemConfig>("ItemConfig"),
         section<HomeConfig>("HomeConfig"),
         section<GachaConfig>("GachaConfig"),
@@ -85,7 +83,7 @@ const std::vector<ConfigSection>& configSections() {
         section<FacebookConfig>("FacebookConfig"),
         section<RouletteConfig>("RouletteConfig"),
         section<RouletteShowConfig>("RouletteShowConfig"),
-        pending("InifiniteCave"),
+        section<InifiniteCave>("InifiniteCave"),
         section<GrowthSimHeroConfig>("GrowthSimHeroConfig"),
         section<HeroLevelBufferConfig>("HeroLevelBufferConfig"),
     };

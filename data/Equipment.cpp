@@ -131,7 +131,8 @@ std::string Equipment::getDescription() const {
     if (!config) return std::string();
     if (config->specialEffects < 1) return config->getDescription();
     const std::string key = formatText("equipmentConfig:description:%d", config->id);
-    return formatLocalized(key, key, static_cast<double>(specialEffectValue()));
+    // The localised description is a format of the one value; without one, the key shows the value.
+    return formatLocalized(key, key + " %g", static_cast<double>(specialEffectValue()));
 }
 
 int Equipment::getSellPrice() const {

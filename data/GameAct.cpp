@@ -1,6 +1,11 @@
 #include "data/GameAct.h"
 
+#include <cmath>
+
+#include "data/ModelContext.h"
+#include "data/Player.h"
 #include "data/RecordFields.h"
+#include "data/SystemConfig.h"
 #include "data/TextFormat.h"
 #include "engine/base/Value.h"
 #include "util/I18nManager.h"
@@ -14,6 +19,30 @@ bool bandEntry(const engine::Array* list, int band, int& value) {
         dynamic_cast<const engine::Integer*>(list->objectAtIndex(static_cast<std::size_t>(band)));
     if (!entry) return false;
     value = entry->getValue();
+    return true;
+}
+
+// The host player's counter that an activity of this kind spends: kinds 0 and 2 the guild PvP or
+// the personal PvP counter, kind 1 the guild boss counter. False for other kinds or without a host.
+bool activityCounter(int type, bool guild, orn::AttemptCount& count, int& maximum) {
+    const orn::Player* host = ModelContext::hostPlayer();
+    if (!host) return false;
+    const SystemConfig* system = SystemConfig::current();
+    const double now = record_fields::modelNow();
+    if ((type == 0 || type == 2) && guild) {
+        maximum = host->maxTodayCanGuildPVPTimes;
+        count =
+            orn::countAttempts(host->lastEnterGuildPVPTime, maximum, system->guildPVPTimesRecoverTime, now);
+    } else if (type == 0 || type == 2) {
+        maximum = host->maxTodayCanBattleTimes;
+        count = orn::countAttempts(host->lastEnterBattleTime, maximum, system->battleTimesRecoverTime, now);
+    } else if (type == 1) {
+        maximum = host->maxTodayCanGuildBossTimes;
+        count =
+            orn::countAttempts(host->lastEnterGuildBossTime, maximum, system->guildBossTimesRecoverTime, now);
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -77,4 +106,27 @@ int GameAct::getMaxLevelNeed(int band) const {
     int value = maxLevel;
     bandEntry(maxLevels.get(), band, value);
     return value;
+}
+
+std::string GameAct::getRecoverShow() const {
+    orn::AttemptCount count;
+    int maximum = 0;
+    if (!activityCounter(type, guild, count, maximum)) return std::string();
+    const double seconds = static_cast<double>(count.secondsToNext);
+    if (!(seconds > 0.0)) return std::string();
+    const long minutes = std::lround(std::floor(seconds / 60.0));
+    const long rest = std::lround(std::floor(seconds)) % 60;
+    return formatText("%02li:%02li", minutes, rest);
+}
+
+std::string GameAct::getRetainTimeForShow(int band) const {
+    if (type == 3) {
+        int stamina = 0;
+        if (!bandEntry(needStams.get(), band, stamina)) return std::string();
+        return formatText("STA: %d", stamina);
+    }
+    orn::AttemptCount count;
+    int maximum = 0;
+    if (!activityCounter(type, guild, count, maximum)) return std::string();
+    return getLocalizedString("PVP:TIMES", "挑战次数:") + formatText("%d/%d", count.available, maximum);
 }

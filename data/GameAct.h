@@ -25,6 +25,12 @@ public:
     // The band's entry of "minLevels" / "maxLevels" when there is one, else "minLevel" / "maxLevel".
     int getMinLevelNeed(int band) const;
     int getMaxLevelNeed(int band) const;
+    // "mm:ss" to the next attempt of the activity's counter of the host player; minutes are not
+    // capped at 59. Empty while nothing is recovering and for kinds without a counter.
+    std::string getRecoverShow() const;
+    // "PVP:TIMES" with "available/maximum" of the activity's counter, or "STA: n" of a band's
+    // stamina for kind 3; empty otherwise.
+    std::string getRetainTimeForShow(int band) const;
 
     int type = 0;
     int startTime = 0;

@@ -1,5 +1,7 @@
 #include "data/ModelContext.h"
 
+#include "data/Player.h"
+
 namespace {
 ModelContext* g_context = nullptr;
 }
@@ -14,4 +16,8 @@ ModelContext* ModelContext::current() {
 
 void ModelContext::install(ModelContext* context) {
     g_context = context;
+}
+
+orn::Player* ModelContext::hostPlayer() {
+    return g_context ? dynamic_cast<orn::Player*>(g_context->getHostPlayer()) : nullptr;
 }

@@ -4,8 +4,9 @@ namespace engine {
 class Dictionary;
 }
 namespace orn {
+class Player;
 class PlayerModel;
-}
+}  // namespace orn
 
 // What the data model reads of the game state. data/ sits below app/, so GameData implements this
 // and installs itself; tests install their own.
@@ -22,13 +23,14 @@ public:
     // The host player, or null.
     virtual orn::PlayerModel* getHostPlayer() const { return nullptr; }
 
-    // The running endless-cave fight: its cave level, the first row of the current wave, the rows per
-    // wave and the drop seed.
+    // The running endless-cave fight. data/ may not see the combatants, so the game state hands over
+    // how many enemies still live.
     struct CaveFight {
-        int caveId = 0;
-        int waveStart = 0;
-        int waveSize = 0;
-        int itemRandomKey = 0;
+        int caveId = 0;         // the cave level being fought
+        int waveStart = 0;      // index of the current wave's first row
+        int waveSize = 0;       // rows per wave
+        int itemRandomKey = 0;  // drop seed
+        int aliveEnemies = 0;   // enemies of the fight with HP above 0
     };
     // False when no cave fight runs.
     virtual bool currentCaveFight(CaveFight& /*fight*/) const { return false; }
@@ -37,4 +39,7 @@ public:
     static ModelContext* current();
     // Null uninstalls. The context is not owned.
     static void install(ModelContext* context);
+    // The installed context's host player as the player record; null without a context or a host
+    // player, or when the host is not a player record.
+    static orn::Player* hostPlayer();
 };

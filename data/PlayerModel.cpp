@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "data/Player.h"
+
 namespace orn {
 
 namespace {
 PlayerModel::SaveReader& saveReader() {
-    static PlayerModel::SaveReader reader;
+    // The game's own player reads saves unless something else is installed.
+    static PlayerModel::SaveReader reader = &Player::readSaveTree;
     return reader;
 }
 }  // namespace

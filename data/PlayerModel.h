@@ -40,8 +40,8 @@ public:
     // Marks the tutorial's sandbox player, which must never replace the real save.
     virtual bool isSandbox() const = 0;
 
-    // How a save tree becomes a player (the player record's generateByAmf); the result is
-    // autoreleased, or null when the tree is not a player.
+    // How a save tree becomes a player: the game's own player record (Player::readSaveTree) unless
+    // another reader is installed; the result is autoreleased, or null when the tree is not a player.
     using SaveReader = std::function<PlayerModel*(OrnASObject* tree)>;
     static void installSaveReader(SaveReader reader);
     static bool hasSaveReader();

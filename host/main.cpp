@@ -29,9 +29,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh writable directory holding a copy of the package, so a run never changes the repository.
+// A fresh writable directory holding a copy of the package, so a run never changes the repository. A
+// directory named with --data keeps what an earlier run left there (a save file, replaced resources)
+// and only gains the package files it lacks.
 bool prepareDataDirectory(const rilo_host::HostOptions& options, std::string& dataDir) {
     std::error_code error;
+    if (!fs::is_directory(options.packageDir)) {
+        std::fprintf(stderr, "rilo-host: package directory %s not found\n", options.packageDir.c_str());
+        return false;
+    }
     if (options.dataDir.empty()) {
         std::string pattern = (fs::temp_directory_path() / "rilo-data-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
@@ -43,12 +49,7 @@ bool prepareDataDirectory(const rilo_host::HostOptions& options, std::string& da
         dataDir = options.dataDir;
         fs::create_directories(dataDir, error);
     }
-    if (!fs::is_directory(options.packageDir)) {
-        std::fprintf(stderr, "rilo-host: package directory %s not found\n", options.packageDir.c_str());
-        return false;
-    }
-    fs::copy(options.packageDir, dataDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-             error);
+    fs::copy(options.packageDir, dataDir, fs::copy_options::recursive | fs::copy_options::skip_existing, error);
     if (error) {
         std::fprintf(stderr, "rilo-host: cannot copy the package: %s\n", error.message().c_str());
         return false;
@@ -117,9 +118,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rilo-host: no GL context: %s\n", engine::GLContext::lastError().c_str());
         return 1;
     }
-    // Layouts depend on the fonts' metrics: a missing one is an error now, not a quiet fallback.
+    // Layouts depend on the fonts' metrics: say so loudly when one is missing, then draw with the fallback.
     if (!engine::FontLibrary::getInstance().checkMappedFonts())
-        std::fprintf(stderr, "rilo-host: error: mapped font files are missing (see the log)\n");
+        std::fprintf(stderr, "rilo-host: warning: mapped font files are missing (see the log)\n");
 
     rilo_host::HostApplication application(options.scene);
     if (!application.launch()) {

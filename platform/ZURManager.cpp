@@ -257,11 +257,15 @@ void ZURManager::checkNeedAddMoneyForInstallApp() {
 }
 
 void ZURManager::buyGold(const std::string& sku, bool flag) {
-    if (!storeGlue_) {
-        engine::log(engine::LogLevel::Warning, "buyGold: no store installed");
-        return;
+    if (flag) {
+        if (directCreditHook_) {
+            directCreditHook_(sku);
+            return;
+        }
+        engine::log(engine::LogLevel::Warning,
+                    "buyGold: no direct credit in this build; buying through the store");
     }
-    storeGlue_->buyGold(sku, flag);
+    storeGlue_->buyGold(sku, false);
 }
 
 bool ZURIsPlayerLoadSucc() {

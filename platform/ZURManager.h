@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/base/Array.h"
 #include "engine/base/Object.h"
@@ -26,6 +28,9 @@ public:
     virtual void initializeGoldManager() = 0;
     virtual void buyGold(const std::string& sku, bool flag) = 0;
 };
+
+// The library's own store glue (the product list, the gold manager, the store's purchase road).
+ZURStoreGlue* defaultStoreGlue();
 
 // The multiplexed call for the store's codes 0-3.
 class ZURThirdPartyManager {
@@ -61,7 +66,12 @@ public:
 
     void setPlayerInfo(ZURPlayerInfoHandler* playerInfo) { playerInfo_ = playerInfo; }
     ZURPlayerInfoHandler* getPlayerInfo() const { return playerInfo_; }
-    void setStoreGlue(ZURStoreGlue* glue) { storeGlue_ = glue; }
+    // Null puts the library's own glue back.
+    void setStoreGlue(ZURStoreGlue* glue) { storeGlue_ = glue ? glue : defaultStoreGlue(); }
+    // The direct credit of buyGold(sku, true), which only test programs install; without it the flag
+    // is ignored and the purchase goes through the store.
+    using DirectCreditHook = std::function<void(const std::string& sku)>;
+    void setDirectCreditHook(DirectCreditHook hook) { directCreditHook_ = std::move(hook); }
     engine::Array* getProductInfoList() const { return productList_.get(); }
 
     // Device and app (codes 100-120).
@@ -127,7 +137,8 @@ private:
 
     std::string gameSavePath_;
     ZURPlayerInfoHandler* playerInfo_ = nullptr;
-    ZURStoreGlue* storeGlue_ = nullptr;
+    ZURStoreGlue* storeGlue_ = defaultStoreGlue();
+    DirectCreditHook directCreditHook_;
     engine::Retained<engine::Array> productList_;
 };
 

@@ -12,6 +12,9 @@ const char* const kSaveFileKeySetting = "RILO_SAVE_FILE_KEY";
 const char* const kConfigKeySetting = "RILO_CONFIG_KEY";
 const char* const kBteaKeySetting = "RILO_BTEA_KEY";
 const char* const kRemoteCallKeySetting = "RILO_REMOTE_CALL_KEY";
+const char* const kStoreSetupKeySetting = "RILO_STORE_SETUP_KEY";
+const char* const kAccountCredentialSetting = "RILO_ACCOUNT_CREDENTIAL";
+const char* const kSessionTokenSetting = "RILO_SESSION_TOKEN";
 
 namespace {
 
@@ -19,6 +22,20 @@ namespace {
 constexpr xxtea::Key kSaveFileKey{0x6C69B352u, 0x9E1F4A07u, 0x33D8C2E5u, 0x5A0B76F1u};
 constexpr xxtea::Key kConfigKey{0xC04F1E8Au, 0x27B6D953u, 0x8E5A0C3Fu, 0x46F1B29Du};
 constexpr const char* kBteaKeyText = "rilo-zur-state-1";
+// The store's public key of this build; a release sets its own through the setting.
+constexpr const char* kStoreSetupKey =
+    "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEA5FWCR/"
+    "sIAFdZeaz+sYEd7Sg1So5uRczNRm8xXtOpvSBkK1QQoVW2aaVcndQAufwhaF30KM7v/VD28MsHe49lheunwLghFNxmyJ6/"
+    "8ygh2b8tQx8c0gosGARYpQNqcGPzmdP+V0GDjiAzP5wtZscrnFj8"
+    "c7XYARciAxhhHugkwLiFVd3p53X982C5cviTknbXUbEcSTzrvDvSBjyXR9xjsRGxY24obAfaSYk6uZgw5GIo77OmaUGykup82X9fWBOU"
+    "3YFLwwQds6i8i3Kg5iudyOF00n68CrCqLXWarGviVP92qLyThMyYdHWoDP1s403ED5FSzSjdfht+Sl+jYQ+CuQIDAQAB";
+constexpr const char* kAccountCredential = "rilo-local-account";
+constexpr const char* kSessionToken = "rilo-local-session";
+
+std::string textSetting(const char* name, const char* fallback) {
+    const std::string text = engine::UserDefault::getInstance().getStringForKey(name);
+    return text.empty() ? std::string(fallback) : text;
+}
 
 struct Overrides {
     std::mutex mutex;
@@ -80,6 +97,26 @@ xxtea::Key defaultConfigKey() {
 }
 std::string defaultBteaKeyText() {
     return kBteaKeyText;
+}
+
+std::string defaultStoreSetupKey() {
+    return kStoreSetupKey;
+}
+std::string defaultAccountCredential() {
+    return kAccountCredential;
+}
+std::string defaultSessionToken() {
+    return kSessionToken;
+}
+
+std::string storeSetupKey() {
+    return textSetting(kStoreSetupKeySetting, kStoreSetupKey);
+}
+std::string accountCredential() {
+    return textSetting(kAccountCredentialSetting, kAccountCredential);
+}
+std::string sessionToken() {
+    return textSetting(kSessionTokenSetting, kSessionToken);
 }
 
 std::optional<xxtea::Key> parseKey(const std::string& hex) {

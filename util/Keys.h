@@ -15,6 +15,9 @@ extern const char* const kSaveFileKeySetting;
 extern const char* const kConfigKeySetting;
 extern const char* const kBteaKeySetting;
 extern const char* const kRemoteCallKeySetting;
+extern const char* const kStoreSetupKeySetting;
+extern const char* const kAccountCredentialSetting;
+extern const char* const kSessionTokenSetting;
 
 // Save file and socket frames.
 xxtea::Key saveFileKey();
@@ -25,10 +28,21 @@ xxtea::Key configKey();
 // Key text of the `btea` blocks.
 std::string bteaKeyText();
 
+// Texts of the store and of the emulated account, read from the settings store at each call (main
+// thread only), so a setting changed at run time applies to the next purchase check or account.
+// The store's RSA public key: Base64 of its DER form, as the billing service is set up with.
+std::string storeSetupKey();
+// The emulated server's credential and session token, handed out at login and creation.
+std::string accountCredential();
+std::string sessionToken();
+
 // The built-in defaults, for the sample-packet generator and for tests that check them.
 xxtea::Key defaultSaveFileKey();
 xxtea::Key defaultConfigKey();
 std::string defaultBteaKeyText();
+std::string defaultStoreSetupKey();
+std::string defaultAccountCredential();
+std::string defaultSessionToken();
 
 // Reads a 128-bit key written as 32 hexadecimal digits; nothing when the text is not one.
 std::optional<xxtea::Key> parseKey(const std::string& hex);

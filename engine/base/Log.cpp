@@ -7,31 +7,26 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/base/Format.h"
+
 namespace engine {
 
 namespace {
 std::mutex g_sinkMutex;
 LogSink g_sink;
 std::array<std::atomic<long>, kLogLevelCount> g_counts{};
-
-std::string formatV(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (needed < 0) return std::string(format);
-    std::vector<char> buffer(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    return std::string(buffer.data(), static_cast<size_t>(needed));
-}
 }  // namespace
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -67,9 +62,13 @@ void setLogSink(LogSink sink) {
     g_sink = std::move(sink);
 }
 
-void resetLogSink() { setLogSink(nullptr); }
+void resetLogSink() {
+    setLogSink(nullptr);
+}
 
-long logLineCount(LogLevel level) { return g_counts[static_cast<int>(level)].load(); }
+long logLineCount(LogLevel level) {
+    return g_counts[static_cast<int>(level)].load();
+}
 
 void resetLogCounts() {
     for (auto& count : g_counts) count = 0;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/base/Format.h"
+
 namespace engine {
 
 namespace {
@@ -27,25 +29,22 @@ int parseLeadingInt(const char* text) {
     return static_cast<int>(value);
 }
 
-float parseLeadingFloat(const char* text) { return text ? strtof_l(text, nullptr, cLocale()) : 0.0f; }
+float parseLeadingFloat(const char* text) {
+    return text ? strtof_l(text, nullptr, cLocale()) : 0.0f;
+}
 
-double parseLeadingDouble(const char* text) { return text ? strtod_l(text, nullptr, cLocale()) : 0.0; }
+double parseLeadingDouble(const char* text) {
+    return text ? strtod_l(text, nullptr, cLocale()) : 0.0;
+}
 
-String* String::create(const std::string& text) { return createObject<String>(text); }
+String* String::create(const std::string& text) {
+    return createObject<String>(text);
+}
 
 String* String::createWithFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (needed > 0) {
-        std::vector<char> buffer(static_cast<size_t>(needed) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<size_t>(needed));
-    }
+    std::string text = formatV(format, args);
     va_end(args);
     return create(text);
 }
@@ -54,14 +53,24 @@ String* String::createWithData(const unsigned char* data, std::size_t length) {
     return create(std::string(reinterpret_cast<const char*>(data), data ? length : 0));
 }
 
-int String::intValue() const { return parseLeadingInt(text_.c_str()); }
+int String::intValue() const {
+    return parseLeadingInt(text_.c_str());
+}
 
-unsigned int String::uintValue() const { return static_cast<unsigned int>(intValue()); }
+unsigned int String::uintValue() const {
+    return static_cast<unsigned int>(intValue());
+}
 
-float String::floatValue() const { return parseLeadingFloat(text_.c_str()); }
+float String::floatValue() const {
+    return parseLeadingFloat(text_.c_str());
+}
 
-double String::doubleValue() const { return parseLeadingDouble(text_.c_str()); }
+double String::doubleValue() const {
+    return parseLeadingDouble(text_.c_str());
+}
 
-bool String::boolValue() const { return !(text_.empty() || text_ == "0" || text_ == "false"); }
+bool String::boolValue() const {
+    return !(text_.empty() || text_ == "0" || text_ == "false");
+}
 
 }  // namespace engine

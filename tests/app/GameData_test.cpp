@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/ConfigPacket.h"
+#include "data/Player.h"
 #include "data/PlayerModel.h"
 #include "data/SystemConfig.h"
 #include "engine/base/Dictionary.h"
@@ -177,7 +178,7 @@ protected:
     }
     void TearDown() override {
         GameData::resetInstance();
-        orn::PlayerModel::installSaveReader(nullptr);
+        orn::PlayerModel::installSaveReader(&orn::Player::readSaveTree);
         riloAudio::AudioManager::resetInstance();
         engine::AudioEngine::resetInstance();
         orn::I18nManager::resetForTesting();
@@ -236,6 +237,48 @@ TEST_F(GameDataTest, SaveRoundTripsThePlayerTreeUnderTheSaveKey) {
     EXPECT_EQ(read->getPlayerName(), "Ayla");
     EXPECT_EQ(read->getMaxHeroLevel(), 30);
     EXPECT_TRUE(setAside().empty());
+}
+
+// The game's own player record, with the dictionaries whose keys must survive the save.
+TEST_F(GameDataTest, TheGamesPlayerSurvivesASaveAndReload) {
+    orn::PlayerModel::installSaveReader(&orn::Player::readSaveTree);
+    auto text = [](const char* key, const char* value) {
+        orn::OrnASObject* node = orn::OrnASObject::objectWithKeyAndValueForString(key, value);
+        return node;
+    };
+    auto number = [](const char* key, int value) {
+        return orn::OrnASObject::objectWithKeyAndValues<int>(key, value, 0);
+    };
+    orn::OrnASObject* stars = orn::OrnASObject::objectWithoutClassName(2);
+    orn::setValueKey(stars, "battleStars");
+    orn::appendAmfArgument(stars, number("1001", 3));
+    orn::appendAmfArgument(stars, number("1002", 2));
+    orn::OrnASObject* tree = orn::OrnASObject::objectWithClassname("Player", 8);
+    orn::appendAmfArgument(tree, text("uuid", "uuid-9"));
+    orn::appendAmfArgument(tree, text("name", "Ayla"));
+    orn::appendAmfArgument(tree, number("money", 1234));
+    orn::appendAmfArgument(tree, number("gold", 56));
+    orn::appendAmfArgument(tree, stars);
+    orn::Player* original = orn::Player::generateOtherByAmf(tree);
+    ASSERT_NE(original, nullptr);
+    game->setHostPlayer(original);
+    ASSERT_TRUE(game->savePlayerInfo());
+    const std::string encoding = encodingOf(original);
+    game->setHostPlayer(nullptr);
+
+    orn::PlayerModel* read = game->readPlayerInfo();
+    ASSERT_NE(read, nullptr);
+    auto* player = dynamic_cast<orn::Player*>(read->asObject());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->getPlayerName(), "Ayla");
+    EXPECT_EQ(player->money, 1234);
+    EXPECT_EQ(encodingOf(read), encoding);
+}
+
+TEST_F(GameDataTest, ATreeThatIsNotAPlayerIsNoSave) {
+    EXPECT_EQ(orn::Player::readSaveTree(nullptr), nullptr);
+    EXPECT_EQ(orn::Player::readSaveTree(orn::OrnASObject::objectWithInt(7)), nullptr);
+    EXPECT_EQ(orn::Player::readSaveTree(orn::OrnASObject::objectWithoutClassName(0)), nullptr);
 }
 
 TEST_F(GameDataTest, AFailedWriteKeepsThePreviousSaveByteForByte) {

@@ -9,6 +9,9 @@
 #include "data/EquipmentConfig.h"
 #include "net/amf/OrnASObject.h"
 #include "tests/data/ModelFixture.h"
+#include "tests/support/TempDir.h"
+#include "engine/platform/FileUtils.h"
+#include "util/I18nManager.h"
 #include "tests/support/LogCapture.h"
 
 using data_test::amf;
@@ -104,9 +107,20 @@ TEST_F(EquipmentTest, SpecialEffectAndPrice) {
     EXPECT_EQ(card(2, 5)->specialEffectId(), 0);
     EXPECT_EQ(card(1, 7)->getSellPrice(), 336);
     EXPECT_EQ(card(3, 7)->getSellPrice(), 0);  // no such kind
-    // The description is the localised text filled with the value; the key is its own default.
-    EXPECT_EQ(card(1, 5)->getDescription(), "equipmentConfig:description:1");
+    // The description is the localised text filled with the value; without a localised text the key
+    // shows the value; a kind without a special effect has its plain description.
+    EXPECT_EQ(card(1, 5)->getDescription(), "equipmentConfig:description:1 1.2");
     EXPECT_EQ(card(2, 5)->getDescription(), "equipmentConfig:description:2");
+    testing_support::TempDir strings;
+    engine::FileUtils::getInstance().setSearchPaths({strings.path()});
+    strings.write("var/i18/Localizable.strings", "\"equipmentConfig:description:1\"=\"Attack +%.1f\";\n");
+    orn::I18nManager::resetForTesting();
+    EXPECT_EQ(card(1, 5)->getDescription(), "Attack +1.2");
+    // A localised text whose conversion does not take the value is never used as a format.
+    orn::I18nManager::instance()->setLocalStringByKey("equipmentConfig:description:1", "Attack +%d");
+    EXPECT_EQ(card(1, 5)->getDescription(), "equipmentConfig:description:1 1.2");
+    orn::I18nManager::resetForTesting();
+    engine::FileUtils::resetInstance();
 }
 
 TEST_F(EquipmentTest, ExperienceColumnByRarity) {

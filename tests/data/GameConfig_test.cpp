@@ -10,7 +10,6 @@
 #include "data/HeroConfig.h"
 #include "engine/base/Value.h"
 #include "tests/data/ModelFixture.h"
-#include "tests/support/LogCapture.h"
 
 using data_test::amf;
 using orn::OrnASObject;
@@ -127,14 +126,14 @@ TEST_F(RegistryTest, NoBodyGivesAnEmptyRegistry) {
     }
 }
 
-TEST_F(RegistryTest, ASectionWithoutAReaderIsSkippedWithOneLine) {
-    testing_support::LogCapture log;
-    load(R"({"AreaConfig": [{"gid": 2}], "HeroConfig": [{"gid": 1}]})");
-    EXPECT_EQ(GameConfig::getConfig("AreaConfig"), nullptr);
-    int lines = 0;
-    for (const std::string& line : log.lines())
-        if (line.find("AreaConfig") != std::string::npos) ++lines;
-    EXPECT_EQ(lines, 1);
+TEST_F(RegistryTest, EverySectionHasAReader) {
+    for (const ConfigSection& section : configSections()) {
+        EXPECT_NE(section.generate, nullptr) << section.name;
+        EXPECT_NE(section.keys, nullptr) << section.name;
+    }
+    load(R"({"AreaConfig": [{"gid": 2}], "InifiniteCave": [{"gid": 1}]})");
+    EXPECT_NE(GameConfig::getConfig("AreaConfig", 2), nullptr);
+    EXPECT_NE(GameConfig::getConfig("InifiniteCave", 1), nullptr);
 }
 
 TEST_F(RegistryTest, TheFirstOfDuplicateRowKeysIsRead) {

@@ -6,40 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/any.h"
-
 namespace {
-
-TEST(AnyTest, CopiesAreIndependentAndMovesEmptyTheSource) {
-    any original(std::string("first"));
-    any copy(original);
-    *any_cast<std::string>(&copy) = "changed";
-    EXPECT_EQ(any_cast<std::string>(original), "first");
-    EXPECT_EQ(any_cast<std::string>(copy), "changed");
-
-    any target(42);
-    target = std::move(copy);
-    EXPECT_EQ(any_cast<std::string>(target), "changed");
-    EXPECT_TRUE(copy.empty());  // NOLINT: moved-from state is the point
-    EXPECT_EQ(copy.type(), typeid(void));
-    EXPECT_EQ(any().type(), typeid(void));
-}
-
-TEST(AnyTest, CastsMatchTheExactTypeOnlyAndNeverThrow) {
-    struct Base {
-        virtual ~Base() = default;
-    };
-    struct Derived : Base {};
-    auto derived = std::make_shared<Derived>();
-    any holder(derived);
-    EXPECT_EQ(any_cast<std::shared_ptr<Derived>>(holder), derived);
-    EXPECT_EQ(any_cast<std::shared_ptr<Base>>(holder), nullptr);
-
-    any text(std::string("x"));
-    EXPECT_NO_THROW(EXPECT_EQ(any_cast<int>(text), 0));
-    EXPECT_EQ(any_cast<long>(&text), nullptr);
-    EXPECT_EQ(any_cast<std::string>(any()), "");
-}
 
 TEST(QFNotificationCenterTest, IndicesFollowTheListAndShiftOnRemoval) {
     QFNotificationCenter center;

@@ -167,8 +167,6 @@ bool makeAtlas(const std::string& src, const std::string& out) {
     atlas.paste(turned, arrow.width + gap, 0);
     std::string plist =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n" +
         atlasFrame("arrow.png", 0, 0, arrow.width, arrow.height, false) +
         atlasFrame("arrow_rotated.png", arrow.width + gap, 0, arrow.width, arrow.height, true) +

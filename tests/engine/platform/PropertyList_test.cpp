@@ -18,8 +18,9 @@ using engine::String;
 
 const char kHeader[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    // An external document type is accepted and never fetched.
+    "<!DOCTYPE plist PUBLIC \"-//Example//DTD PLIST 1.0//EN\" "
+    "\"http://example.invalid/PropertyList-1.0.dtd\">\n";
 
 std::string plist(const std::string& body) {
     return kHeader + ("<plist version=\"1.0\">" + body + "</plist>");
