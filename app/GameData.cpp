@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/DataManager.h"
+#include "app/GameRemoteCallHost.h"
 #include "app/ServerEmulation.h"
 #include "data/ConfigPacket.h"
 #include "data/Equipment.h"
@@ -22,6 +23,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Node.h"
+#include "net/OrnAMFManager.h"
 #include "net/QFResourceCenter.h"
 #include "net/amf/OrnAMFCodec.h"
 #include "platform/DeviceQueries.h"
@@ -97,6 +99,8 @@ GameData* GameData::getInstance() {
 }
 
 void GameData::resetInstance() {
+    // The remote-call worker reads the network-error flag of this instance.
+    orn::OrnAMFManager::shutdown();
     delete g_instance;
     g_instance = new GameData();
     ModelContext::install(g_instance);
@@ -118,6 +122,8 @@ void GameData::initialize() {
         emulation::install(*dataManager);
     }
     dataManager->initialize();
+    orn::OrnAMFManager::setHost(std::make_shared<GameRemoteCallHost>());
+    orn::OrnAMFManager::instance();
 }
 
 // ---- addresses ----

@@ -42,7 +42,7 @@ public:
     // A fresh instance with every field at its default (tests).
     static void resetInstance();
 
-    // Creates the gateway.
+    // Creates the gateway and the remote-call client.
     void initialize();
     // The game definition (may be null): versions and codes always; with a dictionary, the resource
     // host, the store address, the environment and a positive request time-out.

@@ -11,6 +11,7 @@ namespace keys {
 const char* const kSaveFileKeySetting = "RILO_SAVE_FILE_KEY";
 const char* const kConfigKeySetting = "RILO_CONFIG_KEY";
 const char* const kBteaKeySetting = "RILO_BTEA_KEY";
+const char* const kRemoteCallKeySetting = "RILO_REMOTE_CALL_KEY";
 const char* const kStoreSetupKeySetting = "RILO_STORE_SETUP_KEY";
 const char* const kAccountCredentialSetting = "RILO_ACCOUNT_CREDENTIAL";
 const char* const kSessionTokenSetting = "RILO_SESSION_TOKEN";
@@ -42,10 +43,12 @@ struct Overrides {
     std::optional<xxtea::Key> saveFile;
     std::optional<xxtea::Key> config;
     std::optional<std::string> bteaText;
+    std::optional<xxtea::Key> remoteCall;
     // Read from the settings store.
     std::optional<xxtea::Key> saveFileSetting;
     std::optional<xxtea::Key> configSetting;
     std::optional<std::string> bteaTextSetting;
+    std::optional<xxtea::Key> remoteCallSetting;
 };
 
 Overrides& overrides() {
@@ -76,11 +79,13 @@ T pick(const std::optional<T>& installed, const std::optional<T>& setting, const
 void loadSettings() {
     const auto saveFile = keySetting(kSaveFileKeySetting);
     const auto config = keySetting(kConfigKeySetting);
+    const auto remoteCall = keySetting(kRemoteCallKeySetting);
     const std::string btea = engine::UserDefault::getInstance().getStringForKey(kBteaKeySetting);
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
     o.saveFileSetting = saveFile;
     o.configSetting = config;
+    o.remoteCallSetting = remoteCall;
     o.bteaTextSetting = btea.empty() ? std::nullopt : std::optional<std::string>(btea);
 }
 
@@ -156,6 +161,12 @@ xxtea::Key configKey() {
     return pick(o.config, o.configSetting, kConfigKey);
 }
 
+xxtea::Key remoteCallKey() {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return pick(o.remoteCall, o.remoteCallSetting, kSaveFileKey);
+}
+
 std::string bteaKeyText() {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
@@ -177,15 +188,22 @@ void installBteaKeyText(const std::string& text) {
     overrides().bteaText = text;
 }
 
+void installRemoteCallKey(const xxtea::Key& key) {
+    std::lock_guard<std::mutex> lock(overrides().mutex);
+    overrides().remoteCall = key;
+}
+
 void reset() {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
     o.saveFile.reset();
     o.config.reset();
     o.bteaText.reset();
+    o.remoteCall.reset();
     o.saveFileSetting.reset();
     o.configSetting.reset();
     o.bteaTextSetting.reset();
+    o.remoteCallSetting.reset();
 }
 
 }  // namespace keys

@@ -14,12 +14,15 @@ namespace keys {
 extern const char* const kSaveFileKeySetting;
 extern const char* const kConfigKeySetting;
 extern const char* const kBteaKeySetting;
+extern const char* const kRemoteCallKeySetting;
 extern const char* const kStoreSetupKeySetting;
 extern const char* const kAccountCredentialSetting;
 extern const char* const kSessionTokenSetting;
 
-// Save file, remote-call bodies and socket frames.
+// Save file and socket frames.
 xxtea::Key saveFileKey();
+// Remote-call bodies, both ways. Its default is the save-file key's, which the game server speaks.
+xxtea::Key remoteCallKey();
 // Only the configuration packet.
 xxtea::Key configKey();
 // Key text of the `btea` blocks.
@@ -56,6 +59,7 @@ void loadSettings();
 void installSaveFileKey(const xxtea::Key& key);
 void installConfigKey(const xxtea::Key& key);
 void installBteaKeyText(const std::string& text);
+void installRemoteCallKey(const xxtea::Key& key);
 void reset();
 
 }  // namespace keys

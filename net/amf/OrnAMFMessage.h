@@ -34,6 +34,7 @@ public:
     static OrnAMFMessageBody* messageBodyWithTarget(const char* target, int n, OrnASObject* value);
 
     void setResponse(int n);
+    void setTargetURI(const std::string& target) { target_ = target; }
     const std::string& getTargetURI() const { return target_; }
     const std::string& getResponseURI() const { return response_; }
     OrnASObject* getValue() const { return value_; }

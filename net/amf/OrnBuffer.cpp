@@ -62,6 +62,29 @@ void OrnBuffer::setReadPosition(uint32_t position) {
     readPosition_ = std::min(position, length_);
 }
 
+char* OrnBuffer::getLine() {
+    if (readPosition_ >= length_) return nullptr;
+    char* line = reinterpret_cast<char*>(data_ + readPosition_);
+    const uint32_t unread = length_ - readPosition_;
+    auto* found = static_cast<unsigned char*>(std::memchr(line, '\n', unread));
+    if (!found) {
+        // The last line has no end: it needs its terminator, so the buffer grows by one byte.
+        if (length_ >= capacity_) {
+            // pack moves the unread bytes to the front.
+            if (!pack(1)) return nullptr;
+            line = reinterpret_cast<char*>(data_);
+        }
+        data_[length_] = 0;
+        readPosition_ = length_;
+        return line;
+    }
+    unsigned char* end = found;
+    if (end > data_ + readPosition_ && end[-1] == '\r') --end;
+    *end = 0;
+    readPosition_ = static_cast<uint32_t>(found - data_) + 1;
+    return line;
+}
+
 bool OrnBuffer::reserveForWrite(std::size_t n) {
     if (writeFailed_) return false;
     uint64_t needed = static_cast<uint64_t>(length_) + n;

@@ -50,6 +50,11 @@ public:
     // n bytes into `text`; n == 0 reads a u16 length first. False (nothing consumed) when truncated.
     bool outputUTFString(std::string& text, uint32_t n);
 
+    // The next line of the unread bytes, ended by "\n" or "\r\n": the line end's first byte becomes a
+    // zero byte and the read position moves past it. Without a line end the rest of the unread bytes is
+    // the line (and is consumed); with nothing unread, null. The text lives in the buffer until it changes.
+    char* getLine();
+
 protected:
     // Room for the writer's own appends: grows geometrically so long writes stay linear. Once a
     // write cannot grow, later appends are dropped and writeFailed_ stays set until cleared.

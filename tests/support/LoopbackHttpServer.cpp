@@ -6,11 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -47,6 +49,8 @@ const char* reasonPhrase(int status) {
             return "No Content";
         case 400:
             return "Bad Request";
+        case 304:
+            return "Not Modified";
         case 404:
             return "Not Found";
         case 500:
@@ -139,6 +143,19 @@ void LoopbackHttpServer::setHandler(std::function<Reply(const Request&)> handler
     handler_ = std::move(handler);
 }
 
+void LoopbackHttpServer::setAmfEndpoint(const std::string& path, const xxtea::Key& key,
+                                        std::string replyPacket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    amfPath_ = path;
+    amfKey_ = key;
+    amfReply_ = std::move(replyPacket);
+}
+
+std::vector<std::string> LoopbackHttpServer::amfRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return amfRequests_;
+}
+
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -205,6 +222,7 @@ bool LoopbackHttpServer::readRequest(int fd, Request& request) {
         }
         if (headEnd != std::string::npos && data.size() >= headEnd + 4 + bodyLength) {
             request.body = data.substr(headEnd + 4, bodyLength);
+            request.raw = data;
             return true;
         }
         if (data.size() > kMaxRequestBytes) return false;
@@ -231,6 +249,15 @@ LoopbackHttpServer::Reply LoopbackHttpServer::nextReply(const Request& request) 
         if (!queued_.empty()) {
             Reply reply = std::move(queued_.front());
             queued_.pop_front();
+            return reply;
+        }
+        if (!amfPath_.empty() && request.path == amfPath_) {
+            std::string packet = request.body;
+            xxtea::decipherBytes(&packet[0], packet.size(), amfKey_);
+            if (packet.size() < 2 || packet[0] != 0x00 || packet[1] != 0x03) return Reply::withStatus(400);
+            amfRequests_.push_back(packet);
+            Reply reply = Reply::ok(amfReply_);
+            xxtea::encipherBytes(&reply.body[0], reply.body.size(), amfKey_);
             return reply;
         }
         if (!handler_) return defaultReply_;
@@ -261,16 +288,49 @@ void LoopbackHttpServer::serve(int fd) {
             return;
         }
     }
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
-    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
-    for (const auto& header : reply.headers) out += header.first + ": " + header.second + "\r\n";
-    out += "\r\n";
-    out += reply.body;
-    std::size_t sent = 0;
-    while (sent < out.size()) {
-        ssize_t wrote = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (wrote <= 0) return;
-        sent += static_cast<std::size_t>(wrote);
+    answer(fd, reply);
+}
+
+void LoopbackHttpServer::answer(int fd, const Reply& reply) {
+    auto sendAll = [fd](const char* bytes, std::size_t length) {
+        std::size_t sent = 0;
+        while (sent < length) {
+            ssize_t wrote = ::send(fd, bytes + sent, length - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) return false;
+            sent += static_cast<std::size_t>(wrote);
+        }
+        return true;
+    };
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.lengthHeader.empty())
+        head += reply.lengthHeader + ": " + std::to_string(reply.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
+    for (const auto& header : reply.headers) head += header.first + ": " + header.second + "\r\n";
+    head += "\r\n";
+    if (!sendAll(head.data(), head.size())) return;
+
+    std::size_t bodyLength = reply.body.size();
+    if (reply.closeAfterBodyBytes >= 0 && static_cast<std::size_t>(reply.closeAfterBodyBytes) < bodyLength)
+        bodyLength = static_cast<std::size_t>(reply.closeAfterBodyBytes);
+    std::vector<std::size_t> pieces;
+    std::size_t planned = 0;
+    for (std::size_t piece : reply.chunks) {
+        if (planned >= bodyLength) break;
+        piece = std::min(piece, bodyLength - planned);
+        pieces.push_back(piece);
+        planned += piece;
+    }
+    if (planned < bodyLength) pieces.push_back(bodyLength - planned);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && reply.chunkDelaySeconds > 0) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (changed_.wait_for(lock, std::chrono::duration<double>(reply.chunkDelaySeconds),
+                                  [&] { return stopping_; }))
+                return;
+        }
+        if (!sendAll(reply.body.data() + at, pieces[i])) return;
+        at += pieces[i];
     }
     ::shutdown(fd, SHUT_WR);
 }
