@@ -11,7 +11,10 @@
 #include "data/IngotConfig.h"
 #include "data/ItemConfig.h"
 #include "data/RouletteConfig.h"
+#include "engine/platform/FileUtils.h"
 #include "tests/data/ModelFixture.h"
+#include "tests/support/TempDir.h"
+#include "util/I18nManager.h"
 
 namespace {
 
@@ -75,6 +78,24 @@ TEST_F(EconomyTablesTest, AchievementTexts) {
     EXPECT_EQ(row->getName(), "achievementsConfig:name:6");
     EXPECT_EQ(row->getDesc(), "achievementsConfig:message:6");
     EXPECT_EQ(row->getCategoryName(), "未知");
+}
+
+TEST_F(EconomyTablesTest, CategoryNamesAreNumberedFromOne) {
+    testing_support::TempDir strings;
+    engine::FileUtils::getInstance().setSearchPaths({strings.path()});
+    strings.write("var/i18/Localizable.strings",
+                  "\"AchievementsConfig::category0\"=\"wrong\";\n"
+                  "\"AchievementsConfig::category1\"=\"Heroes\";\n"
+                  "\"AchievementsConfig::category3\"=\"Levels\";\n");
+    orn::I18nManager::resetForTesting();
+    // Category 0 is the first category, whose text is "category1".
+    EXPECT_EQ(AchievementsConfig::generateByAmf(amf(R"({"gid": 9, "category": 0})"))->getCategoryName(),
+              "Heroes");
+    EXPECT_EQ(configRow<AchievementsConfig>("AchievementsConfig", 6)->getCategoryName(), "Levels");
+    EXPECT_EQ(AchievementsConfig::generateByAmf(amf(R"({"gid": 9, "category": 1})"))->getCategoryName(),
+              "未知");
+    orn::I18nManager::resetForTesting();
+    engine::FileUtils::resetInstance();
 }
 
 TEST_F(EconomyTablesTest, RouletteNumbersAreTruncated) {
