@@ -113,7 +113,7 @@ protected:
         equipmentKind(101, 1, 2);
         equipmentKind(102, 2, 3);
         equipmentKind(103, 3, 1);
-        equipmentKind(13013, 1, 1);
+        equipmentKind(13013, 4, 1);
         skillKind(201);
         skillKind(202);
         row<ItemConfig>("ItemConfig", 2)->price = 50;
@@ -166,11 +166,13 @@ protected:
         auto* kind = row<EquipmentConfig>("EquipmentConfig", id);
         kind->ctype = ctype;
         kind->rarity = rarity;
+        kind->maxLv = 20;
         return kind;
     }
     SkillConfig* skillKind(int id) {
         auto* kind = row<SkillConfig>("SkillConfig", id);
         kind->gid = id;
+        kind->maxLevel = 10;
         return kind;
     }
     GachaConfig* chest(int id, int money, int gold, int gpoint) {
