@@ -422,10 +422,11 @@ Emulation buyGacha(Request& request) {
 
 // ---- Team ----
 
-Equipment* findEquipment(engine::Array* list, int gid) {
+template <typename Card>
+Card* findCard(engine::Array* list, int gid) {
     if (!list) return nullptr;
     for (engine::Object* object : *list) {
-        auto* card = dynamic_cast<Equipment*>(object);
+        auto* card = dynamic_cast<Card*>(object);
         if (card && card->gid == gid) return card;
     }
     return nullptr;
@@ -433,8 +434,8 @@ Equipment* findEquipment(engine::Array* list, int gid) {
 
 // A card the hero may wear: in the bag or already on this hero.
 Equipment* wearable(orn::Player* player, PlayerHero* hero, int gid) {
-    if (Equipment* card = findEquipment(player->equipments.get(), gid)) return card;
-    return findEquipment(hero->getAllEquipment(), gid);
+    if (Equipment* card = findCard<Equipment>(player->equipments.get(), gid)) return card;
+    return findCard<Equipment>(hero->getAllEquipment(), gid);
 }
 
 Emulation changeTeam(Request& request) {
@@ -654,16 +655,6 @@ Emulation fightCompleted(Request& request) {
 
 // ---- Enhancement ----
 
-template <typename Card>
-Card* findCard(engine::Array* list, int gid) {
-    if (!list) return nullptr;
-    for (engine::Object* object : *list) {
-        auto* card = dynamic_cast<Card*>(object);
-        if (card && card->gid == gid) return card;
-    }
-    return nullptr;
-}
-
 // The target and its distinct, free materials from the bag; false when any is missing or refused.
 template <typename Card>
 bool enhancementCards(const Request& request, engine::Array* all, engine::Array* bag,
@@ -696,65 +687,51 @@ OrnASObject* enhancementReply(orn::Player* player, int levelUp, OrnASObject* ite
     return object;
 }
 
-Emulation compositeEquipment(Request& request) {
-    orn::Player* player = host();
-    if (!player) return Emulation::Answered;
-    Equipment* target = nullptr;
-    std::vector<Equipment*> materials;
-    if (!enhancementCards<Equipment>(
-            request, player->getAllEquips(), player->equipments.get(),
-            [player](int gid) { return player->equipIsUsed(gid); }, target, materials) ||
+// Checks the whole request, then charges the previewed cost, spends the items, adds the experience and
+// consumes the materials.
+template <typename Card>
+Emulation enhance(Request& request, orn::Player* player, EnhancementKind kind, engine::Array* all,
+                  engine::Array* list, const std::function<bool(int gid)>& inUse, bool itemsAsked,
+                  bool alwaysInList) {
+    Card* target = nullptr;
+    std::vector<Card*> materials;
+    if (!list || !enhancementCards<Card>(request, all, list, inUse, target, materials) ||
         !fitsInt(int64_t{target->exp} + request.intAt(4)) || !fitsInt(int64_t{player->combineTimes} + 1))
         return Emulation::Answered;
-    const int cost =
-        enhancementCost(EnhancementKind::Equipment, target->level, static_cast<int>(materials.size()));
+    const int cost = enhancementCost(kind, target->level, static_cast<int>(materials.size()));
     if (player->gold < cost) return shortage("GOLD_NOT_ENOUGH", "Not enough gold");
 
-    if (request.intAt(3) > 0) spendItems(player, request);
+    if (itemsAsked) spendItems(player, request);
     player->gold -= cost;
     target->exp += request.intAt(4);
     const int before = target->level;
     target->validExp();
-    engine::Array* bag = player->equipments.get();
-    for (Equipment* card : materials) bag->removeObject(card);
-    // A card in the bag moves to its end; a worn card keeps its place on the hero.
-    engine::Retained<Equipment> keep(target);
-    if (bag && bag->containsObject(target)) {
-        bag->removeObject(target);
-        bag->addObject(target);
+    for (Card* card : materials) list->removeObject(card);
+    // The target moves to the end of the list; a worn card keeps its place on the hero.
+    engine::Retained<Card> keep(target);
+    if (alwaysInList || list->containsObject(target)) {
+        list->removeObject(target);
+        list->addObject(target);
     }
     ++player->combineTimes;
     request.answer(enhancementReply(player, target->level - before, target->generateASObject()));
     return Emulation::Answered;
 }
 
+Emulation compositeEquipment(Request& request) {
+    orn::Player* player = host();
+    if (!player) return Emulation::Answered;
+    return enhance<Equipment>(
+        request, player, EnhancementKind::Equipment, player->getAllEquips(), player->equipments.get(),
+        [player](int gid) { return player->equipIsUsed(gid); }, request.intAt(3) > 0, false);
+}
+
 Emulation compositeSkill(Request& request) {
     orn::Player* player = host();
     if (!player) return Emulation::Answered;
-    Skill* target = nullptr;
-    std::vector<Skill*> materials;
-    if (!enhancementCards<Skill>(
-            request, player->getAllSkills(), player->skills.get(),
-            [player](int gid) { return player->skillIsUsed(gid); }, target, materials) ||
-        !fitsInt(int64_t{target->exp} + request.intAt(4)) || !fitsInt(int64_t{player->combineTimes} + 1))
-        return Emulation::Answered;
-    const int cost =
-        enhancementCost(EnhancementKind::Skill, target->level, static_cast<int>(materials.size()));
-    if (player->gold < cost) return shortage("GOLD_NOT_ENOUGH", "Not enough gold");
-
-    if (request.intAt(3) == 1) spendItems(player, request);
-    player->gold -= cost;
-    target->exp += request.intAt(4);
-    const int before = target->level;
-    target->validExp();
-    engine::Array* list = player->skills.get();
-    engine::Retained<Skill> keep(target);
-    for (Skill* card : materials) list->removeObject(card);
-    list->removeObject(target);
-    list->addObject(target);
-    ++player->combineTimes;
-    request.answer(enhancementReply(player, target->level - before, target->generateASObject()));
-    return Emulation::Answered;
+    return enhance<Skill>(
+        request, player, EnhancementKind::Skill, player->getAllSkills(), player->skills.get(),
+        [player](int gid) { return player->skillIsUsed(gid); }, request.intAt(3) == 1, true);
 }
 
 }  // namespace

@@ -66,6 +66,18 @@ public:
     engine::Retained<OrnASObject> object;
 };
 
+// Sends through the gateway and delivers on the next tick, as the main scene does; the caller is kept.
+inline Caller& sendAndTick(std::vector<std::unique_ptr<Caller>>& callers, const char* action,
+                           OrnASObject* arguments) {
+    callers.emplace_back(new Caller());
+    Caller& caller = *callers.back();
+    DataManager* gateway = GameData::getInstance()->dataManager;
+    gateway->send(action, &caller.success, &caller.failure, arguments, false, false, false);
+    EXPECT_EQ(caller.answers, 0) << "answered inside send";
+    gateway->tick(0.1f);
+    return caller;
+}
+
 // Argument lists as the screens build them.
 inline OrnASObject* args() {
     return OrnASObject::objectArrayWithCapacity(4);
@@ -215,14 +227,8 @@ protected:
         player_->equipments->removeObject(card);
     }
 
-    // Sends through the gateway and delivers on the next tick, as the main scene does.
     Caller& send(const char* action, OrnASObject* arguments) {
-        callers_.emplace_back(new Caller());
-        Caller& caller = *callers_.back();
-        gateway()->send(action, &caller.success, &caller.failure, arguments, false, false, false);
-        EXPECT_EQ(caller.answers, 0) << "answered inside send";
-        gateway()->tick(0.1f);
-        return caller;
+        return sendAndTick(callers_, action, arguments);
     }
     DataManager* gateway() { return GameData::getInstance()->dataManager; }
 

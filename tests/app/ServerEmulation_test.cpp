@@ -46,16 +46,9 @@ protected:
         SaveDirTest::TearDown();
     }
 
-    // Sends through the gateway and delivers on the next tick, as the main scene does.
     Caller& send(const char* action, OrnASObject* arguments) {
-        callers_.emplace_back(new Caller());
-        Caller& caller = *callers_.back();
-        gateway()->send(action, &caller.success, &caller.failure, arguments, false, false, false);
-        EXPECT_EQ(caller.answers, 0) << "answered inside send";
-        gateway()->tick(0.1f);
-        return caller;
+        return emulation_test::sendAndTick(callers_, action, arguments);
     }
-    DataManager* gateway() { return GameData::getInstance()->dataManager; }
 
     // A saved player with its account, made while the credential setting holds `credential`.
     void saveAccount(const std::string& uuid, const std::string& credential = std::string()) {
