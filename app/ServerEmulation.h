@@ -56,6 +56,9 @@ struct Action {
 // True when every declared argument is present with its kind.
 bool argumentsFit(const Action& action, orn::OrnASObject* arguments);
 
+// Forgets the last fight start (its area, chapter and outstanding key), as at launch.
+void resetState();
+
 // Registers the emulated actions in the gateway's table, in the order the server answers them.
 void install(DataManager& gateway);
 

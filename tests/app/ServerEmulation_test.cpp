@@ -13,6 +13,7 @@
 #include "data/PlayerModel.h"
 #include "engine/platform/UserDefault.h"
 #include "net/amf/OrnASObject.h"
+#include "tests/app/EmulationWorld.h"
 #include "tests/app/TestPlayer.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SaveDirFixture.h"
@@ -23,41 +24,10 @@ namespace {
 using orn::OrnASObject;
 using testing_support::TestPlayer;
 
-// The caller's side of a request: what arrived, and when.
-class Caller : public engine::Object {
-public:
-    Caller() : success(this, &Caller::onSuccess), failure(this, &Caller::onFailure) {}
-    ~Caller() override {
-        success.setInvalid();
-        failure.setInvalid();
-    }
-    void onSuccess(OrnASObject* payload, std::string) {
-        ++answers;
-        object.reset(payload);
-    }
-    void onFailure(orn::GameError* error, std::string) {
-        ++answers;
-        errorCode = error ? error->errorCode : 0;
-    }
-
-    callback_proxy<Caller> success;
-    callback_proxy<Caller> failure;
-    int answers = 0;
-    int errorCode = 0;
-    engine::Retained<OrnASObject> object;
-};
-
-OrnASObject* args() {
-    return OrnASObject::objectArrayWithCapacity(4);
-}
-OrnASObject* withText(OrnASObject* list, const std::string& value) {
-    orn::appendAmfArgument(list, OrnASObject::objectWithString(value.c_str(), orn::kStringLength));
-    return list;
-}
-OrnASObject* withInt(OrnASObject* list, int value) {
-    orn::appendAmfArgument(list, OrnASObject::objectWithInt(value));
-    return list;
-}
+using emulation_test::args;
+using emulation_test::Caller;
+using emulation_test::withInt;
+using emulation_test::withText;
 
 class ServerEmulationTest : public testing_support::SaveDirTest {
 protected:
@@ -76,16 +46,9 @@ protected:
         SaveDirTest::TearDown();
     }
 
-    // Sends through the gateway and delivers on the next tick, as the main scene does.
     Caller& send(const char* action, OrnASObject* arguments) {
-        callers_.emplace_back(new Caller());
-        Caller& caller = *callers_.back();
-        gateway()->send(action, &caller.success, &caller.failure, arguments, false, false, false);
-        EXPECT_EQ(caller.answers, 0) << "answered inside send";
-        gateway()->tick(0.1f);
-        return caller;
+        return emulation_test::sendAndTick(callers_, action, arguments);
     }
-    DataManager* gateway() { return GameData::getInstance()->dataManager; }
 
     // A saved player with its account, made while the credential setting holds `credential`.
     void saveAccount(const std::string& uuid, const std::string& credential = std::string()) {

@@ -10,6 +10,7 @@
 #include "app/DataManager.h"
 #include "app/GameData.h"
 #include "data/IngotConfig.h"
+#include "data/Player.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Value.h"
 #include "engine/platform/NotificationCenter.h"
@@ -240,6 +241,87 @@ TEST_F(StoreGlueTest, ThePendingCreditCarriesTheDataAndSignatureOneAtATime) {
     EXPECT_EQ(arg(3), data);
     EXPECT_EQ(arg(4), StoreKeys::store().sign(data));
     EXPECT_EQ(arg(5), "QUASTEL_");
+}
+
+// Credits answered by the emulated server, delivered on the gateway's next tick.
+class StoreCreditTest : public StoreGlueTest {
+protected:
+    void SetUp() override {
+        StoreGlueTest::SetUp();
+        player_.reset(new orn::Player());
+        player_->release();
+        player_->uuid = "host";
+        player_->name = "Ayla";
+        player_->money = 5;
+        GameData::getInstance()->setHostPlayer(player_.get());
+    }
+    void tick() { GameData::getInstance()->dataManager->tick(0.1f); }
+
+    engine::Retained<orn::Player> player_;
+};
+
+TEST_F(StoreCreditTest, ACreditRaisesMoneyByThePackAndClearsItsEntryAndARepeatCreditsNothing) {
+    signedPurchase("GPA.10");
+    ASSERT_EQ(pendingOrders(), (std::vector<std::string>{"GPA.10"}));
+    const PendingPurchase entry = store()->pendingPurchases()[0];
+    store()->checkNeedComitBuyIngot();
+    // The entry stays until the reply arrives.
+    EXPECT_EQ(pendingOrders(), (std::vector<std::string>{"GPA.10"}));
+    tick();
+    EXPECT_EQ(player_->money, 65);
+    EXPECT_TRUE(pendingOrders().empty());
+    EXPECT_EQ(messages.toasts.size(), 1u);
+
+    // The same order sent again (a retry whose first reply was lost) is answered and credits nothing.
+    ASSERT_TRUE(OrnGoldManager::getInstance()->commitPendingPurchase(entry));
+    tick();
+    EXPECT_EQ(player_->money, 65);
+    EXPECT_TRUE(messages.dialogs.empty());
+}
+
+TEST_F(StoreCreditTest, ACreditWithABadSignatureIsRefusedAndShownAsFailed) {
+    const std::string data = testing_support::purchaseJson("GPA.12", "pelvard_60diamonds");
+    for (const PendingPurchase& forged :
+         {PendingPurchase{"GPA.12", "pelvard_60diamonds", data, StoreKeys::store().sign(data + " ")},
+          PendingPurchase{"GPA.12", "pelvard_60diamonds", "", ""}}) {
+        messages.clear();
+        ASSERT_TRUE(OrnGoldManager::getInstance()->commitPendingPurchase(forged));
+        tick();
+        EXPECT_EQ(player_->money, 5);
+        EXPECT_EQ(messages.dialogTexts(), (std::vector<std::string>{"购买失败！"}));
+    }
+}
+
+TEST_F(StoreCreditTest, ACreditLostToASecondSendInTheSameTickIsSentAgain) {
+    signedPurchase("GPA.13");
+    store()->checkNeedComitBuyIngot();
+    // Another request in the same tick replaces the parked credit reply.
+    GameData::getInstance()->dataManager->send("GameConfigAction.getConfigVersion", nullptr, nullptr, nullptr,
+                                               false, false, false);
+    tick();
+    // The server credited the order, but its reply never came: the entry stays.
+    EXPECT_EQ(player_->money, 65);
+    EXPECT_EQ(pendingOrders(), (std::vector<std::string>{"GPA.13"}));
+
+    // The retry clears the entry without crediting the order twice.
+    store()->checkNeedComitBuyIngot();
+    tick();
+    EXPECT_EQ(player_->money, 65);
+    EXPECT_TRUE(pendingOrders().empty());
+}
+
+TEST_F(StoreCreditTest, PendingCreditsGoOneAfterAnother) {
+    signedPurchase("GPA.14");
+    signedPurchase("GPA.15", "pelvard_190diamonds");
+    store()->checkNeedComitBuyIngot();
+    EXPECT_EQ(player_->money, 65);
+    tick();
+    // The first reply cleared its entry and sent the next credit, which waits for its own reply.
+    EXPECT_EQ(player_->money, 255);
+    EXPECT_EQ(pendingOrders(), (std::vector<std::string>{"GPA.15"}));
+    tick();
+    EXPECT_EQ(player_->money, 255);
+    EXPECT_TRUE(pendingOrders().empty());
 }
 
 TEST_F(StoreGlueTest, AnUnreadablePendingFileIsSetAsideNotOverwritten) {
