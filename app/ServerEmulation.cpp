@@ -756,8 +756,8 @@ void Request::answer(OrnASObject* object) {
 }
 
 bool argumentsFit(const Action& action, OrnASObject* arguments) {
-    for (const ArgSpec& spec : action.reads)
-        if (!fits(argumentAt(arguments, spec.position), spec.kind)) return false;
+    for (const ArgRead& read : action.reads)
+        if (!fits(argumentAt(arguments, read.position), read.kind)) return false;
     if (action.restFrom >= 0) {
         engine::Array* children = arguments ? arguments->getChildren() : nullptr;
         const int count = children ? static_cast<int>(children->count()) : 0;

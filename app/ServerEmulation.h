@@ -20,7 +20,7 @@ enum class ArgKind {
     Text,  // an AMF string
 };
 
-struct ArgSpec {
+struct ArgRead {
     int position;
     ArgKind kind;
 };
@@ -46,7 +46,7 @@ using Handler = std::function<DataManager::Emulation(Request& request)>;
 
 struct Action {
     std::string name;
-    std::vector<ArgSpec> reads;
+    std::vector<ArgRead> reads;
     // From this position on, every argument present must be of `restKind` (-1: none are read).
     int restFrom = -1;
     ArgKind restKind = ArgKind::Int;
