@@ -18,11 +18,6 @@ T readBytes(const std::string& bytes) {
     return value;
 }
 
-template <typename T>
-std::string bytesOf(T value) {
-    return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
 int clampToInt(double value) {
     if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -35,6 +30,8 @@ bool fitsAmfInt(long long value) {
 }
 
 }  // namespace
+
+OrnASObject::OrnASObject() = default;
 
 OrnASObject::~OrnASObject() {
     if (children_) children_->release();
@@ -49,7 +46,8 @@ OrnASObject* OrnASObject::make(DataType type) {
 
 void OrnASObject::setInt(int value) {
     if (fitsAmfInt(value)) {
-        value_ = bytesOf<int32_t>(value);
+        const int32_t bits = value;
+        value_.assign(reinterpret_cast<const char*>(&bits), sizeof(bits));
         hasValue_ = true;
         length_ = 4;
         type_ = kTypeInteger;
@@ -59,7 +57,7 @@ void OrnASObject::setInt(int value) {
 }
 
 void OrnASObject::setDouble(double value, DataType type) {
-    value_ = bytesOf<double>(value);
+    value_.assign(reinterpret_cast<const char*>(&value), sizeof(value));
     hasValue_ = true;
     length_ = 8;
     type_ = type;

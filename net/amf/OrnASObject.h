@@ -36,7 +36,9 @@ class OrnAMFCodec;
 // order, each carrying its own member name.
 class OrnASObject : public engine::Object {
 public:
-    OrnASObject() = default;
+    // Out of line on purpose: a defaulted-in-class constructor makes `new OrnASObject()` zero the
+    // whole node before constructing it, which costs every decoded value.
+    OrnASObject();
     ~OrnASObject() override;
 
     // Factories: every result is a new autoreleased node.
@@ -98,19 +100,20 @@ private:
     void setText(const char* text, std::size_t length, DataType type);
     void createChildren(unsigned int capacity);
 
+    // Ordered so the small fields share words: every decoded value is one of these.
     std::string className_;
     std::string value_;  // std::string keeps a terminator after the bytes, so texts read as C strings
-    uint32_t length_ = 0;
-    engine::Array* children_ = nullptr;
-    bool hasClassName_ = false;
-    bool hasMemberName_ = false;
-    bool hasValue_ = false;
     std::string memberName_;
-    DataType type_ = kTypeUndefined;
+    engine::Array* children_ = nullptr;
     // The writer's string table without a hash map: the table generation and index under which
     // this string node was last written.
     mutable uint64_t writtenGeneration_ = 0;
     mutable uint32_t writtenIndex_ = 0;
+    uint32_t length_ = 0;
+    DataType type_ = kTypeUndefined;
+    bool hasClassName_ = false;
+    bool hasMemberName_ = false;
+    bool hasValue_ = false;
 };
 
 template <>
