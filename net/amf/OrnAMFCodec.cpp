@@ -249,12 +249,13 @@ bool OrnAMFCodec::inputMessage(const OrnAMFMessage* message) {
 // ---------------------------------------------------------------- reader
 
 unsigned char OrnAMFCodec::readByte(Decode&) {
-    unsigned char byte;
-    if (!output<unsigned char>(byte, false)) fail("the data ends early");
-    return byte;
+    if (readPosition_ >= length_) fail("the data ends early");
+    return data_[readPosition_++];
 }
 
 uint32_t OrnAMFCodec::readHeaderU29(Decode&) {
+    // Most headers are one byte; the general reader handles the rest.
+    if (readPosition_ < length_ && data_[readPosition_] < 0x80) return data_[readPosition_++];
     uint32_t value;
     if (!readU29(value)) fail("the data ends inside a variable-length integer");
     return value;
@@ -380,11 +381,11 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
     return node;
 }
 
-const OrnAMFCodec::Traits& OrnAMFCodec::readTraits(Decode& decode, uint32_t header) {
+std::size_t OrnAMFCodec::readTraits(Decode& decode, uint32_t header) {
     if ((header & 3) == 1) {
         const uint32_t index = header >> 2;
         if (index >= traits_.size()) fail("traits reference %u past a table of %zu", index, traits_.size());
-        return traits_[index];
+        return index;
     }
     if (header & 4) fail("externalizable objects are not supported");
     const uint32_t sealed = header >> 4;
@@ -395,30 +396,32 @@ const OrnAMFCodec::Traits& OrnAMFCodec::readTraits(Decode& decode, uint32_t head
     traits.sealed.resize(sealed);
     for (std::string& name : traits.sealed) readText(decode, name);
     traits_.push_back(std::move(traits));
-    return traits_.back();
+    return traits_.size() - 1;
 }
 
 OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) return readReference(decode, header >> 1, depth);
-    // Copied: reading the members may add traits and move the table.
-    const Traits traits = readTraits(decode, header);
+    // By index: reading the members may add traits and move the table.
+    const std::size_t traitsIndex = readTraits(decode, header);
+    const bool dynamic = traits_[traitsIndex].dynamic;
+    const std::size_t sealed = traits_[traitsIndex].sealed.size();
     OwnedNode node(new OrnASObject());
     node->type_ = kTypeObject;
     node->hasClassName_ = true;
-    node->className_ = traits.className;
-    const std::size_t sealed = traits.sealed.size();
-    uint32_t expected = static_cast<uint32_t>(sealed) + (traits.dynamic ? dynamicMembersHint_ : 0);
+    node->className_ = traits_[traitsIndex].className;
+    uint32_t expected = static_cast<uint32_t>(sealed) + (dynamic ? dynamicMembersHint_ : 0);
     node->createChildren(std::min(expected, remaining()));
     const std::size_t entry = objects_.size();
     objects_.push_back({node.get(), false});
-    for (const std::string& name : traits.sealed) {
+    for (std::size_t i = 0; i < sealed; ++i) {
         OwnedNode child = readValue(decode, depth + 1);
+        const std::string& name = traits_[traitsIndex].sealed[i];
         decode.charge(name.size());
         child->setMemberName(std::string(name));
         node->children_->addObject(child.get());
     }
-    if (traits.dynamic) {
+    if (dynamic) {
         std::string name;
         for (;;) {
             name.clear();
@@ -464,10 +467,8 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
             return node;
         }
         case kTypeString: {
-            std::string text;
-            readText(decode, text);
             OwnedNode node(new OrnASObject());
-            node->value_ = std::move(text);
+            readText(decode, node->value_);
             node->hasValue_ = true;
             node->length_ = static_cast<uint32_t>(node->value_.size());
             node->type_ = kTypeString;

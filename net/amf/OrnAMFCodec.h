@@ -77,8 +77,8 @@ private:
     OwnedNode readObject(Decode& decode, int depth);
     OwnedNode readByteArray(Decode& decode);
     OwnedNode readDate(Decode& decode);
-    // The traits (kept in the traits table) for an object header.
-    const Traits& readTraits(Decode& decode, uint32_t header);
+    // The index in the traits table of the traits for an object header.
+    std::size_t readTraits(Decode& decode, uint32_t header);
     OwnedNode readReference(Decode& decode, uint32_t index, int depth);
     OwnedNode copyCharged(Decode& decode, const OrnASObject* node, int depth);
     void readU16Text(Decode& decode, std::string& text);
