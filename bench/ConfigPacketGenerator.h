@@ -1,9 +1,9 @@
 #pragma once
 
 // The one generator of configuration packets for the benchmarks, shaped like the game's: the
-// thirty-five sections in reading order, rows keyed by their id in decimal, registered tables carrying
-// the keys their readers read (lists where the tables hold lists, the 161-key SystemConfig row), the
-// other tables rows of mixed members. The same bytes for the same row count.
+// thirty-five sections in reading order, rows keyed by their id in decimal, each table carrying the
+// keys its reader reads (lists where the tables hold lists, the 161-key SystemConfig row). The same
+// bytes for the same row count.
 
 #include <cstdint>
 #include <cstdio>
@@ -52,30 +52,19 @@ inline orn::OrnASObject* makeGameConfigBody(int totalRows) {
                 orn::appendAmfArgument(row, value);
             };
             add("gid", orn::OrnASObject::objectWithInt(gid));
-            if (section.keys) {
-                for (const std::string& name : section.keys()) {
-                    if (name == "gid") continue;
-                    if (floatLists.count(name) || intLists.count(name)) {
-                        const int length = name == "values"        ? 10
-                                           : name == "equipValues" ? 4
-                                           : name == "skillValues" ? 1
-                                                                   : 5;
-                        orn::OrnASObject* list = orn::OrnASObject::objectArrayWithCapacity(length);
-                        for (int i = 0; i < length; ++i)
-                            orn::appendAmfArgument(list,
-                                                   benchNumber(next() % 400, floatLists.count(name) != 0));
-                        add(name, list);
-                    } else {
-                        add(name, benchNumber(next() % 2000, next() % 4 == 0));
-                    }
-                }
-            } else {
-                for (int m = 0; m < 12; ++m) {
-                    std::snprintf(key, sizeof(key), "field%02d", m);
-                    if (m % 4 == 3)
-                        add(key, orn::OrnASObject::objectWithString("text", orn::kStringLength));
-                    else
-                        add(key, benchNumber(next() % 5000, m % 4 == 2));
+            for (const std::string& name : section.keys()) {
+                if (name == "gid") continue;
+                if (floatLists.count(name) || intLists.count(name)) {
+                    const int length = name == "values"        ? 10
+                                       : name == "equipValues" ? 4
+                                       : name == "skillValues" ? 1
+                                                               : 5;
+                    orn::OrnASObject* list = orn::OrnASObject::objectArrayWithCapacity(length);
+                    for (int i = 0; i < length; ++i)
+                        orn::appendAmfArgument(list, benchNumber(next() % 400, floatLists.count(name) != 0));
+                    add(name, list);
+                } else {
+                    add(name, benchNumber(next() % 2000, next() % 4 == 0));
                 }
             }
             orn::appendAmfArgument(table, row);

@@ -35,8 +35,6 @@ constexpr int kRows = 10000;
 const std::string& packet() {
     static const std::string bytes = [] {
         engine::markMainThread();
-        // Sections without a reader log a line on every load.
-        engine::setLogSink([](engine::LogLevel, const std::string&) {});
         std::string out = ConfigPacket::encode(bench_support::makeGameConfigBody(kRows), kKey);
         engine::AutoreleasePool::getInstance().drain();
         return out;

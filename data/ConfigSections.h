@@ -11,7 +11,7 @@ class GameConfig;
 // One section of the configuration packet and the row class that reads it.
 struct ConfigSection {
     const char* name;
-    // Null while the section's table has no reader: its rows are then skipped.
+    // Builds one row of the section's table.
     GameConfig* (*generate)(const orn::OrnASObject* row);
     // The keys the row class reads, in reading order ("gid" among them where it is read).
     std::vector<std::string> (*keys)();

@@ -6,7 +6,6 @@
 #include "data/ConfigSections.h"
 #include "data/ModelContext.h"
 #include "data/RowReader.h"
-#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "net/amf/OrnASObject.h"
 #include "util/Utilities.h"
@@ -77,15 +76,9 @@ engine::Dictionary* GameConfig::createGameConfig(const orn::OrnASObject* body) {
     for (const ConfigSection& section : configSections()) {
         const orn::OrnASObject* rows = body->valueForKey(section.name);
         if (!childrenOf(rows)) continue;
-        if (!section.generate) {
-            engine::log(engine::LogLevel::Info, "config: no reader for section %s yet; skipped",
-                        section.name);
-            continue;
-        }
         registry->setObject(readSection(section, rows), section.name);
     }
-    // Carried by the packet and never kept.
-    (void)body->valueForKey(kCardlistSection);
+    // kCardlistSection is carried by the packet and never kept: it is simply not among the sections.
     return registry;
 }
 
