@@ -68,6 +68,11 @@ void ZURManager::onGameStart() {
 void ZURManager::setGameSavePath(const std::string& path) {
     gameSavePath_ = path;
     while (gameSavePath_.size() > 1 && gameSavePath_.back() == '/') gameSavePath_.pop_back();
+    // Killed saves leave temporary files behind; the writable directory was swept when it was set.
+    if (gameSavePath_.empty()) return;
+    const std::string directory = gameSavePath_.back() == '/' ? gameSavePath_ : gameSavePath_ + "/";
+    if (directory != engine::FileUtils::getInstance().getWritablePath())
+        engine::FileUtils::removeStaleTemporaryFiles(directory);
 }
 
 void ZURManager::initGameSavePathInfo() {

@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
@@ -22,6 +24,100 @@ const char kPackagePrefix[] = "assets/";
 constexpr std::size_t kPackagePrefixLength = sizeof(kPackagePrefix) - 1;
 
 std::atomic<FileUtils::WriteFault> g_writeFault{FileUtils::WriteFault::None};
+
+// Temporary files of the atomic write are "<target>.tmp-<n>". The name is found again after a kill, so
+// the next write of the target replaces what a killed one left instead of adding beside it.
+const char kTempMarker[] = ".tmp-";
+constexpr std::size_t kTempMarkerLength = sizeof(kTempMarker) - 1;
+constexpr std::size_t kMaxTempSuffix = 6;  // earlier builds added six random letters and digits
+constexpr int kMaxSweepDepth = 16;
+
+// The temporary files that open writers of this process hold, as "<dev>:<inode>/<name>" of their
+// directory, so that two spellings of one directory meet. The sweep skips these; a writer claims the
+// lowest free number, so a whole write and a stream of one target never share a file.
+struct HeldTemporaries {
+    std::mutex mutex;
+    std::unordered_set<std::string> keys;
+};
+
+HeldTemporaries& heldTemporaries() {
+    static HeldTemporaries* held = new HeldTemporaries();  // writers on worker threads may outlive exit
+    return *held;
+}
+
+std::string directoryKey(const struct stat& info) {
+    return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + '/';
+}
+
+bool isTemporaryName(const std::string& name) {
+    std::size_t marker = name.rfind(kTempMarker);
+    if (marker == std::string::npos || marker == 0) return false;
+    std::size_t suffix = name.size() - marker - kTempMarkerLength;
+    if (suffix == 0 || suffix > kMaxTempSuffix) return false;
+    for (std::size_t i = marker + kTempMarkerLength; i < name.size(); ++i) {
+        char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    }
+    return true;
+}
+
+struct Sweep {
+    std::size_t removed = 0;
+    std::size_t failures = 0;
+    std::string firstFailure;
+
+    void failed(const std::string& path) {
+        if (failures++ == 0) firstFailure = path + ": " + std::strerror(errno);
+    }
+};
+
+void sweepDirectory(const std::string& path, int depth, Sweep& sweep) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) {
+        // A writable directory that does not exist yet holds nothing to remove.
+        if (!(depth == 0 && errno == ENOENT)) sweep.failed(path);
+        return;
+    }
+    struct stat dirInfo;
+    if (::fstat(::dirfd(dir), &dirInfo) != 0) {
+        sweep.failed(path);
+        ::closedir(dir);
+        return;
+    }
+    const std::string key = directoryKey(dirInfo);
+    const std::string prefix = path.back() == '/' ? path : path + '/';
+    std::vector<std::string> folders;
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) sweep.failed(path);
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            if (depth < kMaxSweepDepth) folders.push_back(name);
+        } else if (type == DT_REG && isTemporaryName(name)) {
+            HeldTemporaries& held = heldTemporaries();
+            // Checked and removed under the lock, so a writer cannot claim the name in between.
+            std::lock_guard<std::mutex> lock(held.mutex);
+            if (held.keys.count(key + name)) continue;
+            if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+                ++sweep.removed;
+            else if (errno != ENOENT)
+                sweep.failed(prefix + name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& folder : folders) sweepDirectory(prefix + folder, depth + 1, sweep);
+}
 
 // Directories are spelled lexically clean with one trailing '/', so that joined paths compare equal to
 // the absolute spelling of the same file. "" stays "".
@@ -93,8 +189,13 @@ std::string FileUtils::getWritablePath() const {
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    writablePath_ = directorySpelling(path);
+    std::string directory = directorySpelling(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writablePath_ = directory;
+    }
+    // Set at start-up: the moment to clear what writes killed in an earlier run left there.
+    if (!directory.empty()) removeStaleTemporaryFiles(directory);
 }
 
 std::string FileUtils::getPackagePath() const {
@@ -275,6 +376,19 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     return writeFileAtomically(path, bytes.data(), bytes.size(), mode);
 }
 
+std::size_t FileUtils::removeStaleTemporaryFiles(const std::string& directory) {
+    if (directory.empty()) return 0;
+    Sweep sweep;
+    sweepDirectory(directory, 0, sweep);
+    if (sweep.removed > 0)
+        log(LogLevel::Info, "removed %zu temporary files of interrupted writes under %s", sweep.removed,
+            directory.c_str());
+    if (sweep.failures > 0)
+        log(LogLevel::Warning, "sweep of %s skipped %zu entries that could not be listed or removed (%s)",
+            directory.c_str(), sweep.failures, sweep.firstFailure.c_str());
+    return sweep.removed;
+}
+
 void FileUtils::setWriteFaultForTesting(WriteFault fault) {
     g_writeFault = fault;
 }
@@ -290,13 +404,37 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, mode_t mode) : path_
         fail("open");
         return;
     }
-    std::string pattern = path + ".tmp-XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
+    std::string directory = std::filesystem::path(path).parent_path().string();
+    struct stat dirInfo;
+    if (::stat(directory.empty() ? "." : directory.c_str(), &dirInfo) != 0) {
         fail("open");
         return;
     }
-    tempPath_ = pattern;
+    const std::string key = directoryKey(dirInfo);
+    const std::string name = std::filesystem::path(path).filename().string();
+    {
+        HeldTemporaries& held = heldTemporaries();
+        std::lock_guard<std::mutex> lock(held.mutex);
+        for (unsigned number = 0;; ++number) {
+            std::string suffix = kTempMarker + std::to_string(number);
+            if (held.keys.insert(key + name + suffix).second) {
+                tempKey_ = key + name + suffix;
+                tempPath_ = path + suffix;
+                break;
+            }
+        }
+    }
+    // What a killed write of this target left goes first; a fresh file gets no stale mode or owner.
+    if (::unlink(tempPath_.c_str()) != 0 && errno != ENOENT) {
+        fail("open");
+    } else {
+        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ < 0) fail("open");
+    }
+    if (fd_ < 0) {
+        tempPath_.clear();  // not ours to remove
+        removeTemporary();
+    }
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -355,11 +493,11 @@ bool AtomicFileWriter::commit() {
         }
     }
     if (failed_) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
+        removeTemporary();
         return false;
     }
     tempPath_.clear();
+    removeTemporary();
     // Makes the rename itself durable; the data is already safe, so a failure here changes nothing.
     std::string directory = std::filesystem::path(path_).parent_path().string();
     int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -375,11 +513,22 @@ void AtomicFileWriter::discard() {
         ::close(fd_);
         fd_ = -1;
     }
+    removeTemporary();
+    failed_ = true;
+}
+
+void AtomicFileWriter::removeTemporary() {
     if (!tempPath_.empty()) {
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
     }
-    failed_ = true;
+    // Released only once the file is gone, so the sweep never takes a file still being written.
+    if (!tempKey_.empty()) {
+        HeldTemporaries& held = heldTemporaries();
+        std::lock_guard<std::mutex> lock(held.mutex);
+        held.keys.erase(tempKey_);
+        tempKey_.clear();
+    }
 }
 
 }  // namespace engine

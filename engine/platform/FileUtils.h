@@ -24,7 +24,7 @@ namespace engine {
 // or the lookup dictionary change, or the file goes away. Misses are never cached, so a file that
 // appears later is found.
 //
-// Thread-safe; the atomic writers below touch no shared state and serve worker threads too.
+// Thread-safe; the atomic writers below serve worker threads too.
 class FileUtils {
 public:
     static FileUtils& getInstance();
@@ -32,7 +32,8 @@ public:
     // empty lookup dictionary, pop-up on.
     static void resetInstance();
 
-    // The writable directory, always spelled with a trailing '/'.
+    // The writable directory, always spelled with a trailing '/'. Setting it sweeps it (see
+    // removeStaleTemporaryFiles).
     std::string getWritablePath() const;
     void setWritablePath(const std::string& path);
 
@@ -83,9 +84,19 @@ public:
     // The one atomic write: a temporary file in the same directory, written, flushed to disk and renamed
     // over `path`. On failure the old file stays, the temporary file is removed and the answer is false.
     // The directory must exist; `path` is taken as given (callers join it with the writable path).
+    // The temporary file is "<path>.tmp-<n>", n the lowest number that no other open writer of the same
+    // file in this process holds (0 unless two write it at once). A write killed midway leaves that
+    // file, and the next write of `path` replaces it.
     static bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                                     mode_t mode = 0644);
     static bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+
+    // Removes the temporary files that killed atomic writes left in `directory` and its folders (16
+    // levels deep; links are not followed): regular files named "<name>.tmp-" and one to six letters or
+    // digits (earlier builds used six random ones), except those of writers open in this process. A folder
+    // that cannot be listed or a file that cannot be removed is logged once and skipped. Answers the number
+    // removed.
+    static std::size_t removeStaleTemporaryFiles(const std::string& directory);
 
     // Tests make the next atomic writes fail at one stage (root ignores file permissions).
     enum class WriteFault { None, Open, Write, Sync, Rename };
@@ -108,8 +119,9 @@ private:
     std::vector<UnloadableFile> unloadable_;
 };
 
-// Streaming form of the atomic write: the new contents go to a temporary file beside `path` and replace
-// the old file only on commit. Dropped without commit, it removes the temporary file.
+// Streaming form of the atomic write: the new contents go to a temporary file beside `path` (named as
+// above; it keeps its own name while open) and replace the old file only on commit. Dropped without
+// commit, it removes the temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path, mode_t mode = 0644);
@@ -127,9 +139,11 @@ public:
 
 private:
     void fail(const char* step);
+    void removeTemporary();
 
     std::string path_;
     std::string tempPath_;
+    std::string tempKey_;  // this writer's claim on its temporary file name
     mode_t mode_;
     int fd_ = -1;
     bool failed_ = false;

@@ -215,6 +215,17 @@ TEST_F(ZURManagerTest, LaunchRecordsTheSavePathAndLogsIn) {
     EXPECT_EQ(ZURGetPlayerId(), "");
 }
 
+TEST_F(ZURManagerTest, RecordingAnotherSaveDirectorySweepsItsTemporaryFiles) {
+    testing_support::TempDir saves;
+    saves.write("rilo3.bin", "kept");
+    saves.write("rilo3.bin.tmp-0", "killed");
+    saves.write("var/pendingpurchases.json.tmp-0", "killed");
+    zur()->setGameSavePath(saves.path());
+    EXPECT_TRUE(std::filesystem::exists(saves.file("rilo3.bin")));
+    EXPECT_FALSE(std::filesystem::exists(saves.file("rilo3.bin.tmp-0")));
+    EXPECT_FALSE(std::filesystem::exists(saves.file("var/pendingpurchases.json.tmp-0")));
+}
+
 TEST_F(ZURManagerTest, StoreGlueFillsTheProductListBeforeLogin) {
     struct Glue : ZURStoreGlue {
         std::vector<std::string> steps;

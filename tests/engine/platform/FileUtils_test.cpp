@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -307,6 +308,89 @@ TEST_F(FileUtilsTest, StreamingWriteAppearsOnlyOnCommit) {
     }
     EXPECT_EQ(data.read("pack.zip"), "chunk1-chunk2");
     EXPECT_EQ(directoryEntries(data.path()), std::vector<std::string>{"pack.zip"});
+}
+
+TEST_F(FileUtilsTest, TheNextWriteReplacesWhatAKilledWriteLeft) {
+    data.write("save.bin", "old");
+    data.write("save.bin.tmp-0", "half of a killed wr");
+    ASSERT_EQ(::chmod(data.file("save.bin.tmp-0").c_str(), 0400), 0);
+    ASSERT_TRUE(FileUtils::writeFileAtomically(data.file("save.bin"), "new"));
+    EXPECT_EQ(data.read("save.bin"), "new");
+    struct stat info;
+    ASSERT_EQ(::stat(data.file("save.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(directoryEntries(data.path()), std::vector<std::string>{"save.bin"});
+}
+
+TEST_F(FileUtilsTest, AWholeWriteBesideAnOpenStreamKeepsItsOwnTemporary) {
+    ASSERT_TRUE(FileUtils::writeFileAtomically(data.file("pack.zip"), "old"));
+    engine::AtomicFileWriter stream(data.file("pack.zip"));
+    ASSERT_TRUE(stream.write("streamed", 8));
+    // Another spelling of the same directory still meets the open stream.
+    EXPECT_TRUE(FileUtils::writeFileAtomically(data.path() + "./pack.zip", "whole"));
+    EXPECT_EQ(data.read("pack.zip"), "whole");
+    EXPECT_TRUE(stream.commit());
+    EXPECT_EQ(data.read("pack.zip"), "streamed");
+    EXPECT_EQ(directoryEntries(data.path()), std::vector<std::string>{"pack.zip"});
+}
+
+TEST_F(FileUtilsTest, SettingTheWritablePathRemovesOnlyTemporaryFilesOfTheWriter) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"rilo3.bin.tmp-0", true},
+        {"rilo3.bin.tmp-1", true},
+        {"UserDefault.xml.tmp-Ab3xZ9", true},  // the random names of earlier builds
+        {"var/creditedorders.json.tmp-0", true},
+        {"var/i18/Localizable.strings.tmp-q1W2e3", true},
+        {"var/hero/head/7/gray/3.png.tmp-2", true},
+        {"cache.tmp-0/inner.txt.tmp-0", true},
+        {"rilo3.bin", false},
+        {"rilo3.bin.bad.1700000000", false},
+        {"notes.tmp.txt", false},
+        {"var/notes.tmp.txt", false},
+        {"report.tmp", false},
+        {"report.tmp-", false},
+        {"report.tmp-1234567", false},
+        {"report.tmp-ab.cd", false},
+        {"report.tmp-a_b", false},
+        {"report.TMP-0", false},
+        {".tmp-0", false},
+        {"cache.tmp-0/inner.txt", false},
+    };
+    for (const Case& c : cases) data.write(c.name, "x");
+    ASSERT_EQ(::symlink(data.file("rilo3.bin").c_str(), data.file("link.tmp-0").c_str()), 0);
+
+    testing_support::LogCapture logs;
+    files().setWritablePath(data.path());
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(data.file(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_symlink(data.file("link.tmp-0")));
+    EXPECT_EQ(logs.lines(), std::vector<std::string>{
+                                "removed 7 temporary files of interrupted writes under " + data.path()});
+}
+
+TEST_F(FileUtilsTest, TheSweepLeavesTheFilesOfOpenWriters) {
+    ASSERT_TRUE(FileUtils::writeFileAtomically(data.file("pack.zip"), "old"));
+    engine::AtomicFileWriter stream(data.file("pack.zip"));
+    ASSERT_TRUE(stream.write("new", 3));
+    EXPECT_EQ(FileUtils::removeStaleTemporaryFiles(data.path()), 0u);
+    EXPECT_TRUE(stream.commit());
+    EXPECT_EQ(data.read("pack.zip"), "new");
+}
+
+TEST_F(FileUtilsTest, ASweepThatCannotListIsLoggedAndIgnored) {
+    data.write("plain", "x");
+    testing_support::LogCapture logs;
+    files().setWritablePath(data.file("plain"));
+    EXPECT_EQ(logs.lines(engine::LogLevel::Warning).size(), 1u);
+    EXPECT_TRUE(logs.mentions(data.file("plain")));
+    EXPECT_EQ(files().getWritablePath(), data.file("plain") + "/");
+
+    logs.clear();
+    files().setWritablePath(data.file("not/yet/made"));
+    EXPECT_TRUE(logs.lines().empty());
 }
 
 TEST_F(FileUtilsTest, AtomicWriteIntoAMissingDirectoryFails) {
