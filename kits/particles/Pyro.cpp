@@ -59,7 +59,6 @@ struct TextureSpec {
     Shape shape = Shape::Square;
     int size = 1;
     unsigned char color[4] = {255, 255, 255, 255};
-    std::vector<unsigned char> pixels;
 };
 
 struct EmitterSpec {
@@ -274,28 +273,57 @@ ParsedFile parse(const std::string& text) {
     return file;
 }
 
-void drawTexture(TextureSpec& texture) {
+// The pixels centred inside a half-width about the centre: [first, last), clamped to the row.
+void span(float radius, float half, int n, int& first, int& last) {
+    first = std::max(0, static_cast<int>(std::ceil(radius - half - 0.5f)));
+    last = std::min(n, static_cast<int>(std::floor(radius + half - 0.5f)) + 1);
+}
+
+// Row by row: each shape covers one run of a row (the ring two), so only the soft disc needs a
+// root per pixel.
+void drawTexture(const TextureSpec& texture, std::vector<unsigned char>& pixels) {
     const int n = texture.size;
-    texture.pixels.assign(static_cast<size_t>(n) * n * 4, 0);
+    pixels.resize(static_cast<size_t>(n) * n * 4);
     const float radius = n * 0.5f;
+    const float outer = radius * radius;
+    const float inner = outer * 0.36f;  // the ring's hole: 60 % of the radius
+    const unsigned char* c = texture.color;
+    uint32_t clear = 0, solid = 0;
+    const unsigned char clearBytes[4] = {c[0], c[1], c[2], 0};
+    std::memcpy(&clear, clearBytes, 4);
+    std::memcpy(&solid, c, 4);
+    std::vector<uint32_t> row(static_cast<size_t>(n));
     for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            const float dx = x + 0.5f - radius;
-            const float dy = y + 0.5f - radius;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            float coverage = 1;
-            switch (texture.shape) {
-            case Shape::Square: coverage = 1; break;
-            case Shape::Disc: coverage = d <= radius ? 1.0f : 0.0f; break;
-            case Shape::SoftDisc: coverage = std::max(0.0f, 1.0f - d / radius); break;
-            case Shape::Ring: coverage = (d <= radius && d >= radius * 0.6f) ? 1.0f : 0.0f; break;
+        const float dy = y + 0.5f - radius;
+        const float rest = outer - dy * dy;
+        if (texture.shape == Shape::Square) {
+            std::fill(row.begin(), row.end(), solid);
+        } else {
+            std::fill(row.begin(), row.end(), clear);
+            int first = 0, last = 0;
+            if (rest >= 0) span(radius, std::sqrt(rest), n, first, last);
+            if (texture.shape == Shape::SoftDisc) {
+                unsigned char* bytes = reinterpret_cast<unsigned char*>(row.data());
+                for (int x = first; x < last; ++x) {
+                    const float dx = x + 0.5f - radius;
+                    const float coverage = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / radius);
+                    bytes[x * 4 + 3] = static_cast<unsigned char>(c[3] * coverage + 0.5f);
+                }
+            } else {
+                std::fill(row.begin() + first, row.begin() + std::max(first, last), solid);
+                const float hole = inner - dy * dy;
+                if (texture.shape == Shape::Ring && hole > 0) {
+                    int from = 0, to = 0;
+                    span(radius, std::sqrt(hole), n, from, to);
+                    // The hole's edge pixels stay on the ring.
+                    for (int x = from; x < to; ++x) {
+                        const float dx = x + 0.5f - radius;
+                        if (dx * dx + dy * dy < inner) row[static_cast<size_t>(x)] = clear;
+                    }
+                }
             }
-            unsigned char* pixel = &texture.pixels[(static_cast<size_t>(y) * n + x) * 4];
-            pixel[0] = texture.color[0];
-            pixel[1] = texture.color[1];
-            pixel[2] = texture.color[2];
-            pixel[3] = static_cast<unsigned char>(texture.color[3] * coverage + 0.5f);
         }
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * n * 4, row.data(), static_cast<size_t>(n) * 4);
     }
 }
 
@@ -419,6 +447,8 @@ public:
         return vertexBuffer_;
     }
     std::vector<unsigned char>& scratch() { return scratch_; }
+    // Texture pixels are drawn here just before the device copies them.
+    std::vector<unsigned char>& textureScratch() { return textureScratch_; }
 
     ~Library() override { Done(); }
 
@@ -426,23 +456,25 @@ private:
     IDevice* device_ = nullptr;
     PyroGraphics::IVertexBuffer2* vertexBuffer_ = nullptr;
     std::vector<unsigned char> scratch_;
+    std::vector<unsigned char> textureScratch_;
 };
 
 class EffectFile final : public IPyroFile {
 public:
     EffectFile(Library* library, ParsedFile parsed) : library_(library), textureSpecs_(std::move(parsed.textures)) {
-        for (TextureSpec& t : textureSpecs_) drawTexture(t);
         for (const EmitterSpec& spec : parsed.emitters) prototypes_.emplace_back(new Emitter(this, spec));
     }
 
     void CreateTextures() override {
         DestroyTextures();
         IDevice* device = library_->device();
+        std::vector<unsigned char>& pixels = library_->textureScratch();
         try {
             for (size_t i = 0; i < textureSpecs_.size(); ++i) {
-                TextureSpec& spec = textureSpecs_[i];
+                const TextureSpec& spec = textureSpecs_[i];
+                drawTexture(spec, pixels);
                 PyroGraphics::CBitmap* bitmap = nullptr;
-                if (device->CreateBitmap(&bitmap, spec.pixels.data(), spec.size, spec.size,
+                if (device->CreateBitmap(&bitmap, pixels.data(), spec.size, spec.size,
                                          PyroGraphics::BITMAP_RGBA) != 0 ||
                     !bitmap)
                     throw CPyroException("texture " + std::to_string(i) + ": the device refused its bitmap");

@@ -17,9 +17,8 @@ class RecordingDevice : public PyroParticles::PyroGraphics::IDevice {
 public:
     class Texture : public PyroParticles::PyroGraphics::ITexture {
     public:
-        Texture(RecordingDevice* device, int id, int width, int height, const unsigned char* pixels)
-            : device_(device), id_(id), width_(width), height_(height),
-              pixels_(pixels, pixels + static_cast<size_t>(width) * height * 4) {
+        Texture(RecordingDevice* device, int id, int width, int height)
+            : device_(device), id_(id), width_(width), height_(height) {
             ++device_->liveTextures;
         }
         ~Texture() override { --device_->liveTextures; }
@@ -31,12 +30,10 @@ public:
         int id() const { return id_; }
         int width() const { return width_; }
         int height() const { return height_; }
-        const std::vector<unsigned char>& pixels() const { return pixels_; }
 
     private:
         RecordingDevice* device_;
         int id_, width_, height_;
-        std::vector<unsigned char> pixels_;
     };
 
     class VertexBuffer : public PyroParticles::PyroGraphics::IVertexBuffer2 {
@@ -82,8 +79,10 @@ public:
     // CreateTexture answers -1 while this is set.
     bool refuseTextures = false;
     int liveTextures = 0;
-    // The pixels of every texture made, in order (straight RGBA, rows top first).
+    // The pixels of every texture made, in order (straight RGBA, rows top first), while
+    // keepTexturePixels is set.
     std::vector<std::vector<unsigned char>> texturePixels;
+    bool keepTexturePixels = true;
     long quadsRendered = 0;
     long renderCalls = 0;
 
@@ -128,9 +127,10 @@ public:
         if (!out || !bitmap || !bitmap->GetPixels()) return -1;
         record("CreateTexture " + std::to_string(bitmap->GetWidth()) + "x" + std::to_string(bitmap->GetHeight()));
         if (refuseTextures) return -1;
-        texturePixels.emplace_back(bitmap->GetPixels(),
-                                   bitmap->GetPixels() + static_cast<size_t>(bitmap->GetWidth()) * bitmap->GetHeight() * 4);
-        *out = new Texture(this, ++texturesMade_, bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetPixels());
+        if (keepTexturePixels)
+            texturePixels.emplace_back(bitmap->GetPixels(),
+                                       bitmap->GetPixels() + static_cast<size_t>(bitmap->GetWidth()) * bitmap->GetHeight() * 4);
+        *out = new Texture(this, ++texturesMade_, bitmap->GetWidth(), bitmap->GetHeight());
         return 0;
     }
     int CreateBitmap(PyroParticles::PyroGraphics::CBitmap** out, unsigned char* pixels, int width, int height,

@@ -195,7 +195,7 @@ PPFile* PPContextImpl::takePPFile(const char* path) {
         return nullptr;
     }
     std::unique_ptr<unsigned char[]> block(new unsigned char[bytes->size() + 1]);
-    std::memcpy(block.get(), bytes->data(), bytes->size());
+    if (!bytes->empty()) std::memcpy(block.get(), bytes->data(), bytes->size());
     PPMemPyroFileIO reader(std::move(block), static_cast<long>(bytes->size()));
     return load(key, name, reader);
 }

@@ -219,9 +219,15 @@ TEST_F(PPNodeTest, StartOnARunningNodeStopsWithFlagTrueThenRestartsWithResetEmit
 TEST_F(PPNodeTest, AutoRemoveTakesTheNodeOffItsParentInsideItsOwnDraw) {
     PPNode* n = node("finite.pyro");
     n->setAutoRemoveFromParent(true);
-    runUntilStopped(n, 5);
+    double t = 0;
+    const long alive = engine::Object::liveObjectCount();
+    while (scene()->getChildrenCount() > 0 && t < 5) {  // the node is freed with its removal
+        step(1, kFrame);
+        t += kFrame;
+    }
     drainPool();
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
+    EXPECT_LT(engine::Object::liveObjectCount(), alive) << "nothing kept it";
     EXPECT_EQ(events().back(), "stop");
 }
 
@@ -233,7 +239,7 @@ TEST_F(PPNodeTest, ACallbackMayRemoveTheNodeDuringItsDraw) {
     remover->release();
     PPNode* n = node("finite.pyro");
     n->addCallback(remover.get());
-    runUntilStopped(n, 5);
+    for (int frame = 0; frame < 300 && scene()->getChildrenCount() > 0; ++frame) step(1, kFrame);
     drainPool();
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
 }
