@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/ui/particles/ParticleFixture.h"
+#include "ui/particles/PPNode.h"
 
 namespace {
 
@@ -194,6 +195,11 @@ TEST_P(RefusedEffects, GiveNullALogLineAndAnUnloadableEntry) {
     std::string bytes = effect.text;
     EXPECT_EQ(context->takePPFile(bytes.data(), static_cast<int>(bytes.size()), "bad"), nullptr);
     EXPECT_TRUE(noted("Key:bad"));
+    // Nodes take their files from the shared context.
+    if (!effect.deviceRefuses) {
+        EXPECT_EQ(PPNode::createWithPPFilePath("bad.pyro", nullptr, true), nullptr);
+        EXPECT_EQ(PPNode::createWithPPFileData(bytes.data(), static_cast<int>(bytes.size()), "bad", nullptr, true), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
