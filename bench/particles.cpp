@@ -51,10 +51,11 @@ std::string limitEffect() {
     for (int i = 0; i < 8; ++i) text += std::string("texture ") + shapes[i % 4] + " 256 255 255 255 255\n";
     for (int i = 0; i < 32; ++i) {
         text += "emitter e" + std::to_string(i) + "-P:" + std::to_string(i) + ",0;D:0.1;S:0.02;\n";
-        text += "  texture " + std::to_string(i % 8) +
-                "\n  blend 4 1\n  rate 50\n  time 2\n  burst 10\n  life 0.5 1\n  speed 10 20\n  direction 270\n"
-                "  spread 45\n  gravity 0 40\n  size 4 1\n  color 255 255 255 255 255 0 0 0\n  seed " +
-                std::to_string(i + 1) + "\nend\n";
+        text +=
+            "  texture " + std::to_string(i % 8) +
+            "\n  blend 4 1\n  rate 50\n  time 2\n  burst 10\n  life 0.5 1\n  speed 10 20\n  direction 270\n"
+            "  spread 45\n  gravity 0 40\n  size 4 1\n  color 255 255 255 255 255 0 0 0\n  seed " +
+            std::to_string(i + 1) + "\nend\n";
     }
     return text;
 }
@@ -90,7 +91,8 @@ struct Engine {
         Scene* scene = Director::getInstance()->getRunningScene();
         for (int i = 0; i < kNodes; ++i) {
             PPLib::PPNode* node = PPLib::PPNode::createWithPPFile(file, nullptr, true);
-            node->setPosition(16.0f * static_cast<float>(i % 10) + 80, 100.0f + 200.0f * static_cast<float>(i / 10));
+            node->setPosition(16.0f * static_cast<float>(i % 10) + 80,
+                              100.0f + 200.0f * static_cast<float>(i / 10));
             scene->addChild(node);
         }
         context->releasePPFile(file);
@@ -140,7 +142,8 @@ void BM_EffectReadBaseline(benchmark::State& state) {
     const std::string text = limitEffect();
     std::vector<unsigned char> out(text.size());
     for (auto _ : state) {
-        PPLib::PPMemPyroFileIO reader(reinterpret_cast<const unsigned char*>(text.data()), static_cast<long>(text.size()));
+        PPLib::PPMemPyroFileIO reader(reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<long>(text.size()));
         benchmark::DoNotOptimize(reader.Read(out.data(), static_cast<long>(out.size())));
     }
 }
@@ -157,7 +160,8 @@ void BM_LoadEffectAtTheLimits(benchmark::State& state) {
     for (auto _ : state) {
         // A new name each time: the context parses it and makes its textures.
         const std::string name = "limits" + std::to_string(n++);
-        PPLib::PPFile* file = context->takePPFile(const_cast<char*>(text.data()), static_cast<int>(text.size()), name.c_str());
+        PPLib::PPFile* file =
+            context->takePPFile(const_cast<char*>(text.data()), static_cast<int>(text.size()), name.c_str());
         if (!file || file->getData()->GetNumEmitters() != 32) {
             state.SkipWithError("the effect did not load");
             break;

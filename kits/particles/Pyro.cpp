@@ -99,7 +99,8 @@ std::vector<std::string_view> tokens(std::string_view line) {
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -119,7 +120,8 @@ public:
         if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
             fail(line_, "\"" + std::string(text) + "\" is not a number");
         if (value < low || value > high)
-            fail(line_, "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
+            fail(line_,
+                 "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
         return value;
     }
     long long integer(size_t index, long long low, long long high) const {
@@ -129,7 +131,8 @@ public:
         if (error != std::errc() || end != text.data() + text.size())
             fail(line_, "\"" + std::string(text) + "\" is not an integer");
         if (value < low || value > high)
-            fail(line_, "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
+            fail(line_,
+                 "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
         return value;
     }
 
@@ -139,7 +142,8 @@ private:
 };
 
 void parseTexture(const std::vector<std::string_view>& words, int line, TextureSpec& texture) {
-    if (words.size() != 3 && words.size() != 7) fail(line, "\"texture\" takes a shape, a size and an optional colour");
+    if (words.size() != 3 && words.size() != 7)
+        fail(line, "\"texture\" takes a shape, a size and an optional colour");
     Values values(words, line);
     if (words[1] == "disc") {
         texture.shape = Shape::Disc;
@@ -154,7 +158,8 @@ void parseTexture(const std::vector<std::string_view>& words, int line, TextureS
     }
     texture.size = static_cast<int>(values.integer(2, 1, kMaxTextureSize));
     if (words.size() == 7) {
-        for (int c = 0; c < 4; ++c) texture.color[c] = static_cast<unsigned char>(values.integer(3 + c, 0, 255));
+        for (int c = 0; c < 4; ++c)
+            texture.color[c] = static_cast<unsigned char>(values.integer(3 + c, 0, 255));
     }
 }
 
@@ -231,7 +236,8 @@ ParsedFile parse(const std::string& text) {
         std::string_view raw(text.data() + position, end - position);
         position = end + 1;
         ++line;
-        if (raw.size() > kMaxLineBytes) fail(line, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        if (raw.size() > kMaxLineBytes)
+            fail(line, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
         if (raw.find('\0') != std::string_view::npos) fail(line, "NUL byte");
         std::string_view content = trim(raw);
         if (!sawHeader) {
@@ -243,7 +249,8 @@ ParsedFile parse(const std::string& text) {
         std::vector<std::string_view> words = tokens(content);
         if (words[0] == "emitter") {
             if (open) fail(line, "emitter \"" + open->name + "\" has no \"end\"");
-            if (file.emitters.size() == kMaxEmitters) fail(line, "more than " + std::to_string(kMaxEmitters) + " emitters");
+            if (file.emitters.size() == kMaxEmitters)
+                fail(line, "more than " + std::to_string(kMaxEmitters) + " emitters");
             std::string_view name = trim(content.substr(7));
             if (name.empty()) fail(line, "an emitter needs a name");
             file.emitters.emplace_back();
@@ -257,7 +264,8 @@ ParsedFile parse(const std::string& text) {
         } else if (open) {
             parseEmitterKey(words, line, *open);
         } else if (words[0] == "texture") {
-            if (file.textures.size() == kMaxTextures) fail(line, "more than " + std::to_string(kMaxTextures) + " textures");
+            if (file.textures.size() == kMaxTextures)
+                fail(line, "more than " + std::to_string(kMaxTextures) + " textures");
             file.textures.emplace_back();
             parseTexture(words, line, file.textures.back());
         } else {
@@ -439,7 +447,8 @@ public:
     PyroGraphics::IVertexBuffer2* vertexBuffer() {
         if (!vertexBuffer_) {
             PyroGraphics::IVertexBuffer2* created = nullptr;
-            if (device()->CreateVertexBuffer2(&created, kMaxLiveParticles * 4, kVertexBytes, kVertexFormat, 0) != 0 ||
+            if (device()->CreateVertexBuffer2(&created, kMaxLiveParticles * 4, kVertexBytes, kVertexFormat,
+                                              0) != 0 ||
                 !created)
                 throw CPyroException("the device refused the vertex buffer");
             vertexBuffer_ = created;
@@ -461,7 +470,8 @@ private:
 
 class EffectFile final : public IPyroFile {
 public:
-    EffectFile(Library* library, ParsedFile parsed) : library_(library), textureSpecs_(std::move(parsed.textures)) {
+    EffectFile(Library* library, ParsedFile parsed)
+        : library_(library), textureSpecs_(std::move(parsed.textures)) {
         for (const EmitterSpec& spec : parsed.emitters) prototypes_.emplace_back(new Emitter(this, spec));
     }
 
@@ -523,7 +533,8 @@ public:
 
     Library* library() const { return library_; }
     PyroGraphics::ITexture* texture(int index) const {
-        return static_cast<size_t>(index) < textures_.size() ? textures_[static_cast<size_t>(index)] : nullptr;
+        return static_cast<size_t>(index) < textures_.size() ? textures_[static_cast<size_t>(index)]
+                                                             : nullptr;
     }
     // The file goes once it has been released and its last emitter has gone.
     void drop() {
@@ -583,7 +594,8 @@ void Emitter::Render() {
     std::vector<unsigned char>& vertices = library->scratch();
     fillVertices(vertices);
     device->SetRenderState(IDevice::RENDER_STATE_BLEND, 1);
-    device->SetBlendFunc(static_cast<IDevice::EBlend>(spec_.blendSrc), static_cast<IDevice::EBlend>(spec_.blendDst));
+    device->SetBlendFunc(static_cast<IDevice::EBlend>(spec_.blendSrc),
+                         static_cast<IDevice::EBlend>(spec_.blendDst));
     device->SetTexture(0, file_->texture(spec_.texture));
     const int quads = static_cast<int>(particles_.size());
     const int perRun = std::min(library->GetMaxRenderQuads(), kMaxLiveParticles);
@@ -603,7 +615,8 @@ IPyroFile* Library::LoadPyroFile(IPyroFileIO* reader) {
     for (;;) {
         const long got = reader->Read(chunk, sizeof chunk);
         if (got <= 0) break;
-        if (got > static_cast<long>(sizeof chunk)) throw CPyroException("the reader gave more than it was asked");
+        if (got > static_cast<long>(sizeof chunk))
+            throw CPyroException("the reader gave more than it was asked");
         if (static_cast<long>(text.size()) + got > kMaxFileBytes)
             throw CPyroException("file larger than " + std::to_string(kMaxFileBytes) + " bytes");
         text.append(chunk, static_cast<size_t>(got));

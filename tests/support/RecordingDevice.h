@@ -43,11 +43,13 @@ public:
         int Invalidate() override { return 0; }
         int CopyBufferSubData(const void* src, int offset, int length, unsigned /*flags*/) override {
             device_->record("CopyBufferSubData " + std::to_string(offset) + " " + std::to_string(length));
-            if (!src || offset < 0 || length < 0 || static_cast<size_t>(offset) + static_cast<size_t>(length) > block_.size())
+            if (!src || offset < 0 || length < 0 ||
+                static_cast<size_t>(offset) + static_cast<size_t>(length) > block_.size())
                 return -1;
             std::memcpy(block_.data() + offset, src, static_cast<size_t>(length));
             const auto* bytes = static_cast<const uint8_t*>(src);
-            if (device_->keepVertices) device_->vertexBytes.insert(device_->vertexBytes.end(), bytes, bytes + length);
+            if (device_->keepVertices)
+                device_->vertexBytes.insert(device_->vertexBytes.end(), bytes, bytes + length);
             return 0;
         }
         size_t size() const { return block_.size(); }
@@ -101,14 +103,16 @@ public:
         return 0;
     }
     int SetBlendFunc(EBlend src, EBlend dst) override {
-        record("SetBlendFunc " + std::to_string(static_cast<int>(src)) + " " + std::to_string(static_cast<int>(dst)));
+        record("SetBlendFunc " + std::to_string(static_cast<int>(src)) + " " +
+               std::to_string(static_cast<int>(dst)));
         return 0;
     }
-    int CreateVertexBuffer(PyroParticles::PyroGraphics::IVertexBuffer** /*out*/, int, int, unsigned, unsigned) override {
+    int CreateVertexBuffer(PyroParticles::PyroGraphics::IVertexBuffer** /*out*/, int, int, unsigned,
+                           unsigned) override {
         return -1;
     }
-    int CreateVertexBuffer2(PyroParticles::PyroGraphics::IVertexBuffer2** out, int vertexCount, int vertexSize,
-                            unsigned format, unsigned /*flags*/) override {
+    int CreateVertexBuffer2(PyroParticles::PyroGraphics::IVertexBuffer2** out, int vertexCount,
+                            int vertexSize, unsigned format, unsigned /*flags*/) override {
         record("CreateVertexBuffer2 " + std::to_string(vertexCount) + " " + std::to_string(vertexSize) + " " +
                std::to_string(format));
         if (!out || vertexCount <= 0 || vertexSize <= 0) return -1;
@@ -122,14 +126,16 @@ public:
         *out = new IndexBuffer(count);
         return 0;
     }
-    int CreateTexture(PyroParticles::PyroGraphics::ITexture** out, PyroParticles::PyroGraphics::CBitmap* bitmap,
-                      unsigned /*flags*/) override {
+    int CreateTexture(PyroParticles::PyroGraphics::ITexture** out,
+                      PyroParticles::PyroGraphics::CBitmap* bitmap, unsigned /*flags*/) override {
         if (!out || !bitmap || !bitmap->GetPixels()) return -1;
-        record("CreateTexture " + std::to_string(bitmap->GetWidth()) + "x" + std::to_string(bitmap->GetHeight()));
+        record("CreateTexture " + std::to_string(bitmap->GetWidth()) + "x" +
+               std::to_string(bitmap->GetHeight()));
         if (refuseTextures) return -1;
         if (keepTexturePixels)
-            texturePixels.emplace_back(bitmap->GetPixels(),
-                                       bitmap->GetPixels() + static_cast<size_t>(bitmap->GetWidth()) * bitmap->GetHeight() * 4);
+            texturePixels.emplace_back(
+                bitmap->GetPixels(),
+                bitmap->GetPixels() + static_cast<size_t>(bitmap->GetWidth()) * bitmap->GetHeight() * 4);
         *out = new Texture(this, ++texturesMade_, bitmap->GetWidth(), bitmap->GetHeight());
         return 0;
     }
@@ -142,10 +148,13 @@ public:
     int SetWorldMatrix(const float /*matrix*/[4][4]) override { return 0; }
     int SetTexture(int stage, PyroParticles::PyroGraphics::ITexture* texture) override {
         auto* mine = dynamic_cast<Texture*>(texture);
-        record("SetTexture " + std::to_string(stage) + " " + (mine ? std::to_string(mine->id()) : std::string("null")));
+        record("SetTexture " + std::to_string(stage) + " " +
+               (mine ? std::to_string(mine->id()) : std::string("null")));
         return 0;
     }
-    int RenderQuads(PyroParticles::PyroGraphics::IVertexBuffer* /*buffer*/, int, int, unsigned) override { return -1; }
+    int RenderQuads(PyroParticles::PyroGraphics::IVertexBuffer* /*buffer*/, int, int, unsigned) override {
+        return -1;
+    }
     int RenderQuads2(PyroParticles::PyroGraphics::IVertexBuffer2* /*buffer*/, int firstQuad, int quadCount,
                      unsigned /*flags*/) override {
         record("RenderQuads2 " + std::to_string(firstQuad) + " " + std::to_string(quadCount));

@@ -17,7 +17,8 @@ std::vector<std::string> effectsUnder(const std::string& root) {
     std::error_code error;
     if (!fs::is_directory(root, error)) return found;
     for (const auto& entry : fs::recursive_directory_iterator(root, error))
-        if (entry.is_regular_file() && entry.path().extension() == ".pyro") found.push_back(entry.path().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".pyro")
+            found.push_back(entry.path().string());
     std::sort(found.begin(), found.end());
     return found;
 }
