@@ -55,13 +55,13 @@ constexpr float kPi = 3.14159265358979f;
 
 enum class Shape { Disc, SoftDisc, Square, Ring };
 
-struct TextureSpec {
+struct TextureDesc {
     Shape shape = Shape::Square;
     int size = 1;
     unsigned char color[4] = {255, 255, 255, 255};
 };
 
-struct EmitterSpec {
+struct EmitterDesc {
     std::string name;
     int texture = 0;
     int blendSrc = IDevice::BLEND_SRC_ALPHA;
@@ -141,7 +141,7 @@ private:
     int line_;
 };
 
-void parseTexture(const std::vector<std::string_view>& words, int line, TextureSpec& texture) {
+void parseTexture(const std::vector<std::string_view>& words, int line, TextureDesc& texture) {
     if (words.size() != 3 && words.size() != 7)
         fail(line, "\"texture\" takes a shape, a size and an optional colour");
     Values values(words, line);
@@ -163,7 +163,7 @@ void parseTexture(const std::vector<std::string_view>& words, int line, TextureS
     }
 }
 
-void parseEmitterKey(const std::vector<std::string_view>& words, int line, EmitterSpec& e) {
+void parseEmitterKey(const std::vector<std::string_view>& words, int line, EmitterDesc& e) {
     const std::string_view key = words[0];
     Values v(words, line);
     if (key == "texture") {
@@ -219,13 +219,13 @@ void parseEmitterKey(const std::vector<std::string_view>& words, int line, Emitt
 }
 
 struct ParsedFile {
-    std::vector<TextureSpec> textures;
-    std::vector<EmitterSpec> emitters;
+    std::vector<TextureDesc> textures;
+    std::vector<EmitterDesc> emitters;
 };
 
 ParsedFile parse(const std::string& text) {
     ParsedFile file;
-    EmitterSpec* open = nullptr;
+    EmitterDesc* open = nullptr;
     int openLine = 0;
     int line = 0;
     size_t position = 0;
@@ -274,7 +274,7 @@ ParsedFile parse(const std::string& text) {
     }
     if (!sawHeader) fail(1, "the first line must be \"pyro 1\"");
     if (open) fail(openLine, "emitter \"" + open->name + "\" has no \"end\"");
-    for (const EmitterSpec& e : file.emitters) {
+    for (const EmitterDesc& e : file.emitters) {
         if (static_cast<size_t>(e.texture) >= file.textures.size())
             throw CPyroException("emitter \"" + e.name + "\": no texture " + std::to_string(e.texture));
     }
@@ -289,7 +289,7 @@ void span(float radius, float half, int n, int& first, int& last) {
 
 // Row by row: each shape covers one run of a row (the ring two), so only the soft disc needs a
 // root per pixel.
-void drawTexture(const TextureSpec& texture, std::vector<unsigned char>& pixels) {
+void drawTexture(const TextureDesc& texture, std::vector<unsigned char>& pixels) {
     const int n = texture.size;
     pixels.resize(static_cast<size_t>(n) * n * 4);
     const float radius = n * 0.5f;
@@ -359,11 +359,11 @@ class EffectFile;
 
 class Emitter final : public IPyroParticleEmitter {
 public:
-    Emitter(EffectFile* file, const EmitterSpec& spec) : file_(file), spec_(spec) { Reset(); }
+    Emitter(EffectFile* file, const EmitterDesc& desc) : file_(file), desc_(desc) { Reset(); }
 
     void Reset() override {
         particles_.clear();
-        generator_.seed(spec_.seed);
+        generator_.seed(desc_.seed);
         burstDone_ = false;
         accumulated_ = 0;
     }
@@ -376,10 +376,10 @@ public:
         if (!emit) return;
         if (!burstDone_) {
             burstDone_ = true;
-            for (int i = 0; i < spec_.burst; ++i) spawn();
+            for (int i = 0; i < desc_.burst; ++i) spawn();
         }
-        if (spec_.rate > 0 && step > 0 && (spec_.time <= 0 || time < spec_.time)) {
-            accumulated_ += spec_.rate * step;
+        if (desc_.rate > 0 && step > 0 && (desc_.time <= 0 || time < desc_.time)) {
+            accumulated_ += desc_.rate * step;
             const float due = std::floor(accumulated_);
             accumulated_ -= due;
             for (int i = 0; i < static_cast<int>(due) && i < kMaxLiveParticles; ++i) spawn();
@@ -391,37 +391,37 @@ public:
         for (Particle& p : particles_) {
             p.age += step;
             if (p.age >= p.life) continue;
-            p.vx += spec_.gravityX * step;
-            p.vy += spec_.gravityY * step;
+            p.vx += desc_.gravityX * step;
+            p.vy += desc_.gravityY * step;
             p.x += p.vx * step;
             p.y += p.vy * step;
             particles_[kept++] = p;
         }
         particles_.resize(kept);
     }
-    const char* GetName() const override { return spec_.name.c_str(); }
+    const char* GetName() const override { return desc_.name.c_str(); }
     bool HasParticles() const override { return !particles_.empty(); }
     void Release() override;
 
     // Writes the live particles' quads (4 vertices of kVertexBytes each).
     void fillVertices(std::vector<unsigned char>& out) const;
 
-    const EmitterSpec& spec() const { return spec_; }
+    const EmitterDesc& desc() const { return desc_; }
     ~Emitter() override = default;
 
 private:
     void spawn() {
         // Draws happen in the same order whether or not the particle fits, so a cap never shifts
         // the sequence of later particles.
-        const float angle = (spec_.direction + spec_.spread * (generator_.next() * 2 - 1)) * (kPi / 180.0f);
-        const float speed = spec_.speedMin + (spec_.speedMax - spec_.speedMin) * generator_.next();
-        const float life = spec_.lifeMin + (spec_.lifeMax - spec_.lifeMin) * generator_.next();
+        const float angle = (desc_.direction + desc_.spread * (generator_.next() * 2 - 1)) * (kPi / 180.0f);
+        const float speed = desc_.speedMin + (desc_.speedMax - desc_.speedMin) * generator_.next();
+        const float life = desc_.lifeMin + (desc_.lifeMax - desc_.lifeMin) * generator_.next();
         if (particles_.size() >= static_cast<size_t>(kMaxLiveParticles)) return;
         particles_.push_back(Particle{x_, y_, std::cos(angle) * speed, std::sin(angle) * speed, 0, life});
     }
 
     EffectFile* file_;
-    EmitterSpec spec_;
+    EmitterDesc desc_;
     std::vector<Particle> particles_;
     Generator generator_;
     bool burstDone_ = false;
@@ -471,8 +471,8 @@ private:
 class EffectFile final : public IPyroFile {
 public:
     EffectFile(Library* library, ParsedFile parsed)
-        : library_(library), textureSpecs_(std::move(parsed.textures)) {
-        for (const EmitterSpec& spec : parsed.emitters) prototypes_.emplace_back(new Emitter(this, spec));
+        : library_(library), textureDescs_(std::move(parsed.textures)) {
+        for (const EmitterDesc& desc : parsed.emitters) prototypes_.emplace_back(new Emitter(this, desc));
     }
 
     void CreateTextures() override {
@@ -480,11 +480,11 @@ public:
         IDevice* device = library_->device();
         std::vector<unsigned char>& pixels = library_->textureScratch();
         try {
-            for (size_t i = 0; i < textureSpecs_.size(); ++i) {
-                const TextureSpec& spec = textureSpecs_[i];
-                drawTexture(spec, pixels);
+            for (size_t i = 0; i < textureDescs_.size(); ++i) {
+                const TextureDesc& desc = textureDescs_[i];
+                drawTexture(desc, pixels);
                 PyroGraphics::CBitmap* bitmap = nullptr;
-                if (device->CreateBitmap(&bitmap, pixels.data(), spec.size, spec.size,
+                if (device->CreateBitmap(&bitmap, pixels.data(), desc.size, desc.size,
                                          PyroGraphics::BITMAP_RGBA) != 0 ||
                     !bitmap)
                     throw CPyroException("texture " + std::to_string(i) + ": the device refused its bitmap");
@@ -508,7 +508,7 @@ public:
         for (const auto& prototype : prototypes_) {
             if (std::strcmp(prototype->GetName(), name) == 0) {
                 ++holders_;
-                return new Emitter(this, prototype->spec());
+                return new Emitter(this, prototype->desc());
             }
         }
         return nullptr;
@@ -519,7 +519,7 @@ public:
         return prototypes_[static_cast<size_t>(index)].get();
     }
     void RestoreTextures() override {
-        if (textures_.size() != textureSpecs_.size()) {
+        if (textures_.size() != textureDescs_.size()) {
             CreateTextures();
             return;
         }
@@ -545,7 +545,7 @@ private:
     ~EffectFile() override { DestroyTextures(); }
 
     Library* library_;
-    std::vector<TextureSpec> textureSpecs_;
+    std::vector<TextureDesc> textureDescs_;
     std::vector<PyroGraphics::ITexture*> textures_;
     std::vector<std::unique_ptr<Emitter>> prototypes_;
     int holders_ = 1;  // the file's own reference, given back by Release, plus one per emitter
@@ -572,10 +572,10 @@ void Emitter::fillVertices(std::vector<unsigned char>& out) const {
     };
     for (const Particle& p : particles_) {
         const float f = p.age / p.life;
-        const float half = (spec_.sizeBirth + (spec_.sizeDeath - spec_.sizeBirth) * f) * 0.5f;
+        const float half = (desc_.sizeBirth + (desc_.sizeDeath - desc_.sizeBirth) * f) * 0.5f;
         unsigned char rgba[4];
         for (int c = 0; c < 4; ++c) {
-            const float value = spec_.colorBirth[c] + (spec_.colorDeath[c] - spec_.colorBirth[c]) * f;
+            const float value = desc_.colorBirth[c] + (desc_.colorDeath[c] - desc_.colorBirth[c]) * f;
             rgba[c] = static_cast<unsigned char>(std::clamp(value + 0.5f, 0.0f, 255.0f));
         }
         // Corners in turn around the quad (y downwards): top-left, top-right, bottom-right, bottom-left.
@@ -594,16 +594,16 @@ void Emitter::Render() {
     std::vector<unsigned char>& vertices = library->scratch();
     fillVertices(vertices);
     device->SetRenderState(IDevice::RENDER_STATE_BLEND, 1);
-    device->SetBlendFunc(static_cast<IDevice::EBlend>(spec_.blendSrc),
-                         static_cast<IDevice::EBlend>(spec_.blendDst));
-    device->SetTexture(0, file_->texture(spec_.texture));
+    device->SetBlendFunc(static_cast<IDevice::EBlend>(desc_.blendSrc),
+                         static_cast<IDevice::EBlend>(desc_.blendDst));
+    device->SetTexture(0, file_->texture(desc_.texture));
     const int quads = static_cast<int>(particles_.size());
     const int perRun = std::min(library->GetMaxRenderQuads(), kMaxLiveParticles);
     for (int first = 0; first < quads; first += perRun) {
         const int count = std::min(perRun, quads - first);
         if (buffer->CopyBufferSubData(vertices.data() + static_cast<size_t>(first) * 4 * kVertexBytes, 0,
                                       count * 4 * kVertexBytes, 0) != 0)
-            throw CPyroException("the device refused the vertices of emitter \"" + spec_.name + "\"");
+            throw CPyroException("the device refused the vertices of emitter \"" + desc_.name + "\"");
         device->RenderQuads2(buffer, 0, count, 0);
     }
 }
