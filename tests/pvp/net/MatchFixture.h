@@ -33,6 +33,7 @@ protected:
     void watch(std::function<int()> socket) { sockets_.push_back(std::move(socket)); }
 
     void frame() {
+        settle();
         server().pump();
         settle();
         step(1);
