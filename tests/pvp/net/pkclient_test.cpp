@@ -511,6 +511,11 @@ TEST_F(PkClientTest, TwoClientsPlayOneMatchThroughTheServer) {
     ASSERT_EQ(a.getState(), 6);
     ASSERT_EQ(b.getState(), 6);
 
+    // A link lost in the middle is re-made at once, and the server finds the match by the key.
+    server().closeConnection("5:alice");
+    run(3);
+    ASSERT_EQ(a.getNetClient()->getState(), QFNetClient::CONNECTED);
+    EXPECT_EQ(server().connectionsAccepted(), 3);
     a.sendSkill(2);
     a.setPlayer(makePlayer("alice", 13));  // a new snapshot in the middle keeps the pairing
     run(3);
