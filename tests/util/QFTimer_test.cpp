@@ -127,7 +127,7 @@ TEST_F(QFTimerTest, AFunctionThatStopsAndReleasesTheTimerEndsThePass) {
     }, 1, 1, 1);
     owned->timer([&] { called.push_back(2); }, 1, 1, 2);
     const long before = engine::Object::liveObjectCount();
-    tick();
+    owned->update();  // directly: no scheduler pass retains it
     EXPECT_EQ(called, (std::vector<int>{1}));
     EXPECT_EQ(engine::Object::liveObjectCount(), before - 1);  // gone once the pass ended
 

@@ -406,7 +406,10 @@ TEST_F(NetClientTest, ObserverThatReleasesTheLastOwnerEndsTheDispatch) {
     net->start();
     server().pump();
     server().sendRaw("", commandFrame("Ready") + commandFrame("Start"));
-    frame();
+    server().pump();
+    settle();
+    // Called directly, as its owner's code may: no scheduler pass holds the client meanwhile.
+    net->update();
     // The snapshot of the post still runs; nothing after the post does.
     EXPECT_EQ(seen, (std::vector<std::string>{"Ready", "second"}));
     EXPECT_EQ(net, nullptr);

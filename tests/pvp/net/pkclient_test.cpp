@@ -466,6 +466,22 @@ TEST_P(DeleteOwnerTest, RunsCleanAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(Observers, DeleteOwnerTest, ::testing::ValuesIn(deleteCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PkClientTest, OwnerThatDeletesTheClientWhenStartFailsRunsClean) {
+    // The unresolvable host gives up inside start, so the owner deletes the client from there.
+    a_ = std::make_unique<pkclient>(kKey, "no-such-host.invalid", 4);
+    std::vector<int> calls;
+    a_->setNetworkErrorObserver([&](int state) {
+        calls.push_back(state);
+        a_.reset();
+    });
+    a_->start();
+    EXPECT_EQ(calls, (std::vector<int>{0}));
+    EXPECT_FALSE(a_);
+    frames(120);
+    drainPool();
+    EXPECT_EQ(objectsCreatedSinceSetUp(), 0);
+}
+
 // ---- two clients through the server ----
 
 TEST_F(PkClientTest, TwoClientsPlayOneMatchThroughTheServer) {
