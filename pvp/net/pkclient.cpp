@@ -206,27 +206,25 @@ void pkclient::onOpp(std::shared_ptr<model::GameObject> payload) {
     sendReady();
 }
 
-void pkclient::onReady() {
-    if (state_ != 3) return;
-    state_ = 4;
+void pkclient::advance(int to, const std::function<void(int)>& observer, int reported) {
+    state_ = to;
     clearTimeout();
-    notify(readyObserver_, 3);
+    notify(observer, reported);
+}
+
+void pkclient::onReady() {
+    if (state_ == 3) advance(4, readyObserver_, 3);
 }
 
 void pkclient::onSkills(std::shared_ptr<model::GameObject> payload) {
     auto skills = std::dynamic_pointer_cast<model::Skills>(payload);
     if (!skills || state_ != 4) return;
-    state_ = 5;
-    clearTimeout();
     oppSkills_ = std::move(skills);
-    notify(skillsObserver_, 4);
+    advance(5, skillsObserver_, 4);
 }
 
 void pkclient::onStart() {
-    if (state_ != 5) return;
-    state_ = 6;
-    clearTimeout();
-    notify(startObserver_, 5);
+    if (state_ == 5) advance(6, startObserver_, 5);
 }
 
 void pkclient::onSkill(std::shared_ptr<model::GameObject> payload) {
@@ -240,10 +238,8 @@ void pkclient::onPlayData(std::shared_ptr<model::GameObject> payload) {
     auto data = std::dynamic_pointer_cast<model::PlayData>(payload);
     if (!data) return;
     if (state_ == 6) {
-        state_ = 8;
-        clearTimeout();
         oppPlayData_ = std::move(data);
-        notify(playDataObserver_, 6);
+        advance(8, playDataObserver_, 6);
     } else if (state_ == 7) {
         endPK(false);
         clearTimeout();
@@ -261,34 +257,28 @@ void pkclient::onEndOrOver(bool over) {
     observer(state);
 }
 
-void pkclient::sendReady() {
+void pkclient::sendAwaited(const char* command, std::shared_ptr<model::GameObject> payload, int answeredState,
+                           int wait, int retryTicks) {
     if (!connected()) {
-        retry(kSlowRetry, [this] { sendReady(); });
+        retry(retryTicks, [=] { sendAwaited(command, payload, answeredState, wait, retryTicks); });
         return;
     }
     bool gone = false;
-    sendCommand("Ready", nullptr, &gone);
-    if (!gone && state_ != 4) timeout(kReadyWait);
+    sendCommand(command, payload, &gone);
+    // In `answeredState` the opponent's answer is already here: nothing to wait for.
+    if (!gone && state_ != answeredState) timeout(wait);
+}
+
+void pkclient::sendReady() {
+    sendAwaited("Ready", nullptr, 4, kReadyWait, kSlowRetry);
 }
 
 void pkclient::sendSkills(std::shared_ptr<model::Skills> skills) {
-    if (!connected()) {
-        retry(kFastRetry, [this, skills] { sendSkills(skills); });
-        return;
-    }
-    bool gone = false;
-    sendCommand("Skills", skills, &gone);
-    if (!gone && state_ != 5) timeout(kStepWait);
+    sendAwaited("Skills", std::move(skills), 5, kStepWait, kFastRetry);
 }
 
 void pkclient::sendStart() {
-    if (!connected()) {
-        retry(kFastRetry, [this] { sendStart(); });
-        return;
-    }
-    bool gone = false;
-    sendCommand("Start", nullptr, &gone);
-    if (!gone && state_ != 6) timeout(kStepWait);
+    sendAwaited("Start", nullptr, 6, kStepWait, kFastRetry);
 }
 
 void pkclient::sendSkill(int skill) {

@@ -90,12 +90,17 @@ private:
     void retry(int ticks, F function);
     // Sends through the net client; false when it failed or this client is gone meanwhile.
     bool sendCommand(const std::string& command, std::shared_ptr<model::GameObject> payload, bool* gone);
+    // A command the opponent answers: sent with a wait for the answer, retried while not connected.
+    void sendAwaited(const char* command, std::shared_ptr<model::GameObject> payload, int answeredState, int wait,
+                     int retryTicks);
     void startMatch(const std::string& matchKey, const std::string& secondKey, bool tower);
     void registerHandlers();
     void onTimeoutFired(int ticks);
     // Stores the observer below `state`, or calls it once, one tick later.
     void setLateObserver(std::function<void(int)>& slot, std::function<void(int)> observer, int state);
 
+    // The opponent's step: the new state, the wait for it over, then the observer.
+    void advance(int to, const std::function<void(int)>& observer, int reported);
     void onOpp(std::shared_ptr<model::GameObject> payload);
     void onReady();
     void onSkills(std::shared_ptr<model::GameObject> payload);

@@ -139,6 +139,10 @@ struct FramingCase {
     int errorCount;
 };
 
+void PrintTo(const FramingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::string commandFrame(const char* command, std::shared_ptr<model::GameObject> payload = nullptr) {
     return FakeMatchServer::commandFrame(command, std::move(payload), 0);
 }

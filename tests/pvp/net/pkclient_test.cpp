@@ -389,6 +389,10 @@ struct DeleteCase {
     int frames;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DeleteOwnerTest : public PkClientTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 std::vector<DeleteCase> deleteCases() {
