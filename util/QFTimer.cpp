@@ -27,6 +27,7 @@ void QFTimer::start() {
 }
 
 void QFTimer::stop() {
+    ++stops_;
     timers_.clear();
     if (!started_) return;
     started_ = false;
@@ -72,7 +73,12 @@ void QFTimer::update() {
         }
         ++i;
     }
+    // A called function may stop the timer or drop its last owner: the timer stays alive for the
+    // pass, and once stopped it calls nothing more of what it collected.
+    engine::Retained<QFTimer> self(this);
+    const unsigned stopsBefore = stops_;
     for (const auto& function : due) {
+        if (stops_ != stopsBefore) break;
         if (function) function();
     }
 }

@@ -15,7 +15,7 @@ public:
 
     // Schedules the tick (nothing when already started).
     void start();
-    // Drops every timer and unschedules the tick.
+    // Drops every timer and unschedules the tick; due functions of a tick in progress are not called.
     void stop();
     // Drops every timer; scheduling stays as it is.
     void reset();
@@ -24,7 +24,7 @@ public:
     // Removes every timer with the id.
     void remove(int id);
     // One tick: counts every timer down, then calls the due ones in order. Timers added by those calls
-    // are first counted on the next tick.
+    // are first counted on the next tick. The timer is retained for the pass.
     void update();
 
     bool isStarted() const { return started_; }
@@ -46,4 +46,5 @@ private:
     std::vector<Item> timers_;
     float tickInterval_ = 1.0f;
     bool started_ = false;
+    unsigned stops_ = 0;
 };

@@ -111,4 +111,36 @@ TEST_F(QFTimerTest, ResetKeepsTheScheduleAndTickFollowsTheOwnersInterval) {
     fast->release();
 }
 
+TEST_F(QFTimerTest, AFunctionThatStopsAndReleasesTheTimerEndsThePass) {
+    // The owner drops its timer from inside a due function: the items collected behind it must not
+    // run, and the timer must outlive the pass (ASan reports a use after free otherwise).
+    QFTimer* owned = QFTimer::create();
+    owned->retain();
+    drainPool();
+    owned->start();
+    std::vector<int> called;
+    owned->timer([&] {
+        called.push_back(1);
+        owned->stop();
+        owned->release();
+        owned = nullptr;
+    }, 1, 1, 1);
+    owned->timer([&] { called.push_back(2); }, 1, 1, 2);
+    const long before = engine::Object::liveObjectCount();
+    owned->update();  // directly: no scheduler pass retains it
+    EXPECT_EQ(called, (std::vector<int>{1}));
+    EXPECT_EQ(engine::Object::liveObjectCount(), before - 1);  // gone once the pass ended
+
+    // A stop with nothing released ends the pass the same way; a later start runs new items.
+    std::vector<int> second;
+    timer_->timer([&] { second.push_back(1); timer_->stop(); }, 1, 1, 1);
+    timer_->timer([&] { second.push_back(2); }, 1, 1, 2);
+    tick();
+    EXPECT_EQ(second, (std::vector<int>{1}));
+    timer_->start();
+    timer_->timer([&] { second.push_back(3); }, 1, 1, 3);
+    tick();
+    EXPECT_EQ(second, (std::vector<int>{1, 3}));
+}
+
 }  // namespace
