@@ -10,6 +10,7 @@
 #include "tests/support/RenderFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/particles/PPContext.h"
+#include "ui/particles/ParticleClock.h"
 
 namespace testing_support {
 
@@ -27,6 +28,7 @@ class ParticleFixtureOf : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
+        PPLib::resetParticleClock();  // the first reading is the fixture's whole second: clock 0
         engine::FileUtils::getInstance().setSearchPaths({effectsDir.path()});
     }
     void TearDown() override {
