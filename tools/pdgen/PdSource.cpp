@@ -11,7 +11,7 @@
 
 #include "engine/base/Object.h"
 #include "engine/platform/FileUtils.h"
-#include "tools/pdgen/ZipWriter.h"
+#include "tools/anipack/AniSource.h"
 #include "ui/particles/QFShade.h"
 #include "ui/particles/QFPPCreator.h"
 
@@ -151,11 +151,14 @@ int generate(const std::vector<SequenceSource>& sources, const std::string& pack
 
         bool written = true;
         if (!s.zip.empty()) {
-            std::vector<std::pair<std::string, std::string>> entries = {{"particle", sequence}};
+            auto entry = [](std::string name, const std::string& bytes) {
+                return anipack::File{std::move(name), std::vector<uint8_t>(bytes.begin(), bytes.end())};
+            };
+            std::vector<anipack::File> entries = {entry("particle", sequence)};
             for (std::size_t k = 0; k < images.size(); ++k)
-                entries.emplace_back(numbered("image", static_cast<int>(k)), images[k]);
-            const std::string archive = zipArchive(entries);
-            written = !archive.empty() && writeInto(packageFolder, s.zip, archive);
+                entries.push_back(entry(numbered("image", static_cast<int>(k)), images[k]));
+            const std::vector<uint8_t> archive = anipack::encodeZip(entries);
+            written = writeInto(packageFolder, s.zip, std::string(archive.begin(), archive.end()));
         } else {
             auto family = families.find(s.images);
             if (family == families.end()) {

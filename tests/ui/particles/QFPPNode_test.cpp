@@ -7,7 +7,6 @@
 #include "engine/render/TextureCache.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/ui/particles/SequenceFiles.h"
-#include "tools/pdgen/ZipWriter.h"
 #include "ui/particles/QFPPCreator.h"
 
 namespace {
@@ -170,7 +169,7 @@ TEST_F(SequenceFactoryTest, AHighTextureIndexNeedsEveryImageBelowIt) {
 TEST_F(SequenceFactoryTest, ZipPackageKeysItsTexturesByPackageAndEntry) {
     writeImages(dir, "z", 1);
     const std::string png = dir.read("z000.png");
-    dir.write("pack.zip", pdgen::zipArchive({{"particle", framesFile({0, 2})}, {"image000.png", png}}));
+    dir.write("pack.zip", zipOf({{"particle", framesFile({0, 2})}, {"image000.png", png}}));
     const std::string zip = dir.file("pack.zip");
     auto node = QFPPNode::createWithANIZipFile(zip);
     ASSERT_TRUE(node);
@@ -183,11 +182,11 @@ TEST_F(SequenceFactoryTest, ZipPackageKeysItsTexturesByPackageAndEntry) {
 TEST_F(SequenceFactoryTest, ZipWithoutDataFailsAndKeepsFailing) {
     writeImages(dir, "z", 1);
     const std::string png = dir.read("z000.png");
-    dir.write("empty.zip", pdgen::zipArchive({{"image000.png", png}}));
+    dir.write("empty.zip", zipOf({{"image000.png", png}}));
     const std::string zip = dir.file("empty.zip");
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(zip));
     // The empty result is remembered: even a package that gains its data stays empty.
-    dir.write("empty.zip", pdgen::zipArchive({{"particle", framesFile({0})}, {"image000.png", png}}));
+    dir.write("empty.zip", zipOf({{"particle", framesFile({0})}, {"image000.png", png}}));
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(zip));
 }
 
@@ -195,14 +194,14 @@ TEST_F(SequenceFactoryTest, ZipBadDataOrMissingImageFails) {
     writeImages(dir, "z", 1);
     const std::string png = dir.read("z000.png");
     const std::string good = framesFile({0});
-    dir.write("bad.zip", pdgen::zipArchive({{"particle", good.substr(0, good.size() - 1)}, {"image000.png", png}}));
+    dir.write("bad.zip", zipOf({{"particle", good.substr(0, good.size() - 1)}, {"image000.png", png}}));
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(dir.file("bad.zip")));
-    dir.write("noimage.zip", pdgen::zipArchive({{"particle", good}}));
+    dir.write("noimage.zip", zipOf({{"particle", good}}));
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(dir.file("noimage.zip")));
     // A package not there yet is not remembered as empty.
     const std::string late = dir.file("late.zip");
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(late));
-    dir.write("late.zip", pdgen::zipArchive({{"particle", good}, {"image000.png", png}}));
+    dir.write("late.zip", zipOf({{"particle", good}, {"image000.png", png}}));
     EXPECT_TRUE(QFPPNode::createWithANIZipFile(late));
 }
 
