@@ -83,7 +83,15 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!file.empty() && source.empty() && output.empty()) return dump(file);
-    if (file.empty() && !source.empty() && !output.empty()) return build(source, output);
-    return usage();
+    int status = 2;
+    if (!file.empty() && source.empty() && output.empty()) {
+        status = dump(file);
+    } else if (file.empty() && !source.empty() && !output.empty()) {
+        status = build(source, output);
+    } else {
+        return usage();
+    }
+    // What the run autoreleased (the creator) goes before the exit.
+    engine::AutoreleasePool::getInstance().drain();
+    return status;
 }

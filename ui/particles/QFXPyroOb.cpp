@@ -191,7 +191,8 @@ bool QFXPyroEventCallback::onPyroEvent(QFXMovieClipInstance* instance, const cha
     const auto found = nodes_.find(parsed->key);
 
     if (found == nodes_.end()) {
-        if (state == kQfxContinueEnd) return true;
+        // A key whose node could not be made is not tried again by this instance.
+        if (state == kQfxContinueEnd || refusedKeys_.count(parsed->key)) return true;
         PPLib::PPNode* node = createNode(*parsed);
         if (!node) return true;
         nodes_.emplace(parsed->key, node);

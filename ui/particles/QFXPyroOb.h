@@ -81,5 +81,5 @@ private:
     engine::Retained<QFXPyroOb> owner_;
     std::map<PPLib::PPNode*, engine::Retained<PPLib::PPNode>> slowStopping_;
     bool listensForRemoval_ = false;
-    std::set<std::string> refusedKeys_;  // logged once each
+    std::set<std::string> refusedKeys_;  // tried once and logged once each
 };

@@ -315,6 +315,29 @@ TEST_F(PyroEventTest, AClipStartsMovesAndEndsItsNodesAsItPlays) {
     EXPECT_EQ(left, 0);
 }
 
+TEST_F(PyroEventTest, AClipWhoseEffectIsMissingPlaysToItsEnd) {
+    const std::string events = R"([{"name": "EVENT_CONTINUE:EVENT_PYRO", "data": "missing.pyro", "width": 10, "height": 10}])";
+    QFXMovieClipStage* played = testing_support::stageFromSource(clipSource(6, events, kRefs));
+    ASSERT_NE(played, nullptr);
+    played->addMovieClipInstanceLifeOb(QFXPyroOb::create(played));
+    scene()->addChild(played, 0, 0);
+    QFXMovieClipInstance* clip = played->createMovieClipInstanceByName("c");
+    ASSERT_NE(clip, nullptr);
+    // Looping keeps the instance (and the pointer) alive past its last frame.
+    clip->setRepeat(-1);
+    int last = 0;
+    for (int i = 0; i < 8; ++i) {
+        step(1, 1.0 / 24);
+        last = std::max(last, clip->getCurrentFrame());
+    }
+    EXPECT_EQ(last, 5);
+    EXPECT_EQ(played->getChildrenCount(), 0u);
+    long lines = 0;
+    // One attempt per key and instance: the context's line and ours, once each.
+    for (const std::string& line : logs().lines()) lines += line.find("missing.pyro") != std::string::npos;
+    EXPECT_EQ(lines, 2);
+}
+
 TEST_F(PyroEventTest, StagesFromTheResourceCentrePlayTheirParticleEvents) {
     registerMovieClipStageLoader();
     const auto bytes = testing_support::aniBytesFromSource(clipSource(6, kEvents, kRefs));
