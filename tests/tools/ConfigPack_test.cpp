@@ -25,8 +25,10 @@ const std::string kSampleDir = std::string(RILO_SOURCE_DIR) + "/assets/src/confi
 const std::string kFixtureDir = std::string(RILO_SOURCE_DIR) + "/tests/tools/fixtures";
 const char* kTestKeyHex = "00112233445566778899aabbccddeeff";
 
+using tools_test::ToolRun;
+
 ToolRun configpack(const std::string& arguments) {
-    return runTool(RILO_CONFIGPACK, arguments);
+    return tools_test::runTool(RILO_CONFIGPACK, arguments);
 }
 
 std::string readFile(const std::string& path) {

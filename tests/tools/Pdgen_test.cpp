@@ -18,8 +18,10 @@ namespace {
 const std::string kSampleDir = std::string(RILO_SOURCE_DIR) + "/assets/src/pd";
 const std::string kPackage = RILO_TEST_PACKAGE_DIR;
 
+using tools_test::ToolRun;
+
 ToolRun pdgen(const std::string& arguments) {
-    return runTool(RILO_PDGEN, arguments);
+    return tools_test::runTool(RILO_PDGEN, arguments);
 }
 
 std::string readFile(const std::string& path) {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <string>
 
-// Runs a generator of the package with its output and errors captured.
+namespace tools_test {
+
+// A generator run as a program: its exit status (-1 when it did not exit) and what it printed on
+// either stream.
 struct ToolRun {
     int status;
     std::string output;
@@ -17,6 +22,9 @@ inline ToolRun runTool(const std::string& program, const std::string& arguments)
     char buffer[4096];
     std::size_t n;
     while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, n);
-    run.status = pclose(pipe);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+}  // namespace tools_test
