@@ -46,15 +46,29 @@ uint64_t doubleBits(const std::string& bytes) {
 }  // namespace
 
 struct OrnAMFCodec::Decode {
-    uint64_t budget = 0;
+    uint64_t spent = 0;
+    uint64_t nodes = 0;
     uint32_t start = 0;
     std::size_t objects = 0, strings = 0, traits = 0;
-
-    void charge(uint64_t units) {
-        if (units > budget) fail("the input expands past its node and text budget");
-        budget -= units;
-    }
 };
+
+void OrnAMFCodec::charge(Decode& decode, uint64_t units) {
+    decode.spent += units;
+    const uint64_t read = readPosition_ - decode.start;
+    if (decode.spent > std::min(kBudgetCeiling, kBudgetFloor + kBudgetPerInputByte * read))
+        fail("the input expands past its node and text budget");
+}
+
+void OrnAMFCodec::checkNodesLeft(const Decode& decode, uint32_t count) {
+    if (count > kMaxNodes - decode.nodes)
+        fail("%u values past the ceiling of %llu in one decode", count, static_cast<unsigned long long>(kMaxNodes));
+}
+
+void OrnAMFCodec::chargeNode(Decode& decode) {
+    if (++decode.nodes > kMaxNodes)
+        fail("more than %llu values in one decode", static_cast<unsigned long long>(kMaxNodes));
+    charge(decode, kNodeCost);
+}
 
 namespace {
 // Generations are unique across codecs, so a node written by one codec is never taken for a string
@@ -277,15 +291,15 @@ void OrnAMFCodec::readText(Decode& decode, std::string& text) {
         const uint32_t index = header >> 1;
         if (index >= strings_.size()) fail("string reference %u past a table of %zu", index, strings_.size());
         const StringEntry& entry = strings_[index];
-        decode.charge(entry.length);
+        charge(decode, entry.length);
         text.assign(stringBytes_, entry.offset, entry.length);
         return;
     }
     const uint32_t n = header >> 1;
     if (n > remaining()) fail("a text of %u bytes with %u bytes left", n, remaining());
-    decode.charge(n);
     text.assign(reinterpret_cast<const char*>(data_ + readPosition_), n);
     readPosition_ += n;
+    charge(decode, n);
     if (n) {
         strings_.push_back({stringBytes_.size(), n});
         stringBytes_ += text;
@@ -294,13 +308,13 @@ void OrnAMFCodec::readText(Decode& decode, std::string& text) {
 
 void OrnAMFCodec::readU16Text(Decode& decode, std::string& text) {
     if (!outputUTFString(text, 0)) fail("the data ends inside a packet text");
-    decode.charge(text.size());
+    charge(decode, text.size());
 }
 
 OrnAMFCodec::OwnedNode OrnAMFCodec::copyCharged(Decode& decode, const OrnASObject* node, int depth) {
     if (depth > kMaxDepth) fail("a reference nests deeper than %d", kMaxDepth);
-    decode.charge(kNodeCost + node->valueBytes().size() + node->memberNameString().size() +
-                  node->classNameString().size());
+    chargeNode(decode);
+    charge(decode, node->valueBytes().size() + node->memberNameString().size() + node->classNameString().size());
     OwnedNode copy(new OrnASObject());
     copy->className_ = node->className_;
     copy->value_ = node->value_;
@@ -341,10 +355,10 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readByteArray(Decode& decode) {
     if (!(header & 1)) return readReference(decode, header >> 1, 1);
     const uint32_t n = header >> 1;
     if (n > remaining()) fail("a byte array of %u bytes with %u bytes left", n, remaining());
-    decode.charge(n);
     OwnedNode node(new OrnASObject());
     node->setText(reinterpret_cast<const char*>(data_ + readPosition_), n, kTypeByteArray);
     readPosition_ += n;
+    charge(decode, n);
     objects_.push_back({node.get(), true});
     return node;
 }
@@ -353,8 +367,9 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) return readReference(decode, header >> 1, depth);
     const uint32_t count = header >> 1;
-    // Every value takes at least one byte.
+    // Every value takes at least one byte and one node.
     if (count > remaining()) fail("an array of %u values with %u bytes left", count, remaining());
+    checkNodesLeft(decode, count);
     std::string key;
     readText(decode, key);
     OwnedNode node(new OrnASObject());
@@ -390,6 +405,7 @@ std::size_t OrnAMFCodec::readTraits(Decode& decode, uint32_t header) {
     if (header & 4) fail("externalizable objects are not supported");
     const uint32_t sealed = header >> 4;
     if (sealed > remaining()) fail("traits of %u members with %u bytes left", sealed, remaining());
+    checkNodesLeft(decode, sealed);
     Traits traits;
     traits.dynamic = (header & 8) != 0;
     readText(decode, traits.className);
@@ -417,7 +433,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
     for (std::size_t i = 0; i < sealed; ++i) {
         OwnedNode child = readValue(decode, depth + 1);
         const std::string& name = traits_[traitsIndex].sealed[i];
-        decode.charge(name.size());
+        charge(decode, name.size());
         child->setMemberName(std::string(name));
         node->children_->addObject(child.get());
     }
@@ -440,7 +456,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
 OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
     if (depth > kMaxDepth) fail("nesting deeper than %d", kMaxDepth);
     const unsigned char marker = readByte(decode);
-    decode.charge(kNodeCost);
+    chargeNode(decode);
     switch (marker) {
         case kTypeUndefined:
         case kTypeNull: {
@@ -487,11 +503,6 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
     }
 }
 
-static uint64_t budgetFor(uint32_t inputBytes) {
-    return std::min(OrnAMFCodec::kBudgetCeiling,
-                    OrnAMFCodec::kBudgetFloor + OrnAMFCodec::kBudgetPerInputByte * inputBytes);
-}
-
 void OrnAMFCodec::rollBack(const Decode& decode) {
     readPosition_ = decode.start;
     objects_.resize(std::min(objects_.size(), decode.objects));
@@ -505,7 +516,6 @@ void OrnAMFCodec::rollBack(const Decode& decode) {
 OrnASObject* OrnAMFCodec::getASObject() {
     if (remaining() == 0) return nullptr;
     Decode decode;
-    decode.budget = budgetFor(remaining());
     decode.start = readPosition_;
     decode.objects = objects_.size();
     decode.strings = strings_.size();
@@ -525,7 +535,6 @@ OrnASObject* OrnAMFCodec::getASObject() {
 
 OrnAMFMessage* OrnAMFCodec::outputMessage() {
     Decode decode;
-    decode.budget = budgetFor(remaining());
     decode.start = readPosition_;
     resetReaderTables();
     std::unique_ptr<OrnAMFMessage, ReleaseObject<OrnAMFMessage>> message(new OrnAMFMessage());
@@ -547,7 +556,7 @@ OrnAMFMessage* OrnAMFCodec::outputMessage() {
             } else {
                 std::string text;
                 readU16Text(decode, text);
-                decode.charge(kNodeCost);
+                chargeNode(decode);
                 value.reset(new OrnASObject());
                 value->setText(text.data(), text.size(), kTypeString);
             }

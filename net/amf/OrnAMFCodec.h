@@ -16,16 +16,22 @@ namespace orn {
 //
 // The reader trusts nothing: every count, length and reference is checked against the bytes that
 // remain and the tables, nesting is limited, and one decode has a budget of nodes and text bytes
-// proportional to its input. Any failure fails the whole decode: the result is null, a reason is
-// logged, the read position and the tables are as they were before the call.
+// that grows with the bytes it has read (bytes after the value grant nothing) up to a ceiling.
+// Any failure fails the whole decode: the result is null, a reason is logged, the read position and
+// the tables are as they were before the call.
 class OrnAMFCodec : public OrnBuffer {
 public:
     static constexpr int kMaxDepth = 256;
     // Budget units: a node costs kNodeCost, a text byte one unit.
     static constexpr uint64_t kNodeCost = 64;
+    // References may copy what they point to: a value may expand to this many units per byte read.
     static constexpr uint64_t kBudgetPerInputByte = 256;
+    // Lets a short value hold a few references to what came before it.
     static constexpr uint64_t kBudgetFloor = 64 * 1024;
-    static constexpr uint64_t kBudgetCeiling = 512ull * 1024 * 1024;
+    // Four times what the largest packet we read (a 35,000-row configuration, 4.2 MB) needs.
+    static constexpr uint64_t kBudgetCeiling = 128ull * 1024 * 1024;
+    // Values in one decode: about three times that packet's 377,000.
+    static constexpr uint64_t kMaxNodes = 1024 * 1024;
 
     OrnAMFCodec();
     ~OrnAMFCodec() override;
@@ -86,6 +92,11 @@ private:
     unsigned char readByte(Decode& decode);
     double readDouble(Decode& decode);
     void rollBack(const Decode& decode);
+    // Spends budget for what the decode has made so far; fails past the budget of the bytes read.
+    void charge(Decode& decode, uint64_t units);
+    void chargeNode(Decode& decode);
+    // Fails when `count` more values cannot fit under kMaxNodes.
+    void checkNodesLeft(const Decode& decode, uint32_t count);
 
     // Writer: string nodes written in this table generation carry it (see OrnASObject), so lookups by
     // node identity need no map. Emptying the table starts a new generation.
