@@ -49,7 +49,7 @@ struct OrnAMFCodec::Decode {
     uint64_t spent = 0;
     uint64_t nodes = 0;
     uint32_t start = 0;
-    std::size_t objects = 0, strings = 0, traits = 0;
+    std::size_t objects = 0, strings = 0, traits = 0, sealedNames = 0;
 };
 
 void OrnAMFCodec::charge(Decode& decode, uint64_t units) {
@@ -93,6 +93,7 @@ void OrnAMFCodec::resetReaderTables() {
     strings_.clear();
     stringBytes_.clear();
     traits_.clear();
+    sealedNames_.clear();
 }
 
 // ---------------------------------------------------------------- writer
@@ -285,24 +286,43 @@ double OrnAMFCodec::readDouble(Decode&) {
     return value;
 }
 
-void OrnAMFCodec::readText(Decode& decode, std::string& text) {
+int32_t OrnAMFCodec::readText(Decode& decode) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) {
         const uint32_t index = header >> 1;
         if (index >= strings_.size()) fail("string reference %u past a table of %zu", index, strings_.size());
-        const StringEntry& entry = strings_[index];
-        charge(decode, entry.length);
-        text.assign(stringBytes_, entry.offset, entry.length);
-        return;
+        charge(decode, strings_[index].length & ~kInInput);
+        return static_cast<int32_t>(index);
     }
     const uint32_t n = header >> 1;
     if (n > remaining()) fail("a text of %u bytes with %u bytes left", n, remaining());
-    text.assign(reinterpret_cast<const char*>(data_ + readPosition_), n);
+    if (n == 0) return kNoText;
+    strings_.push_back({readPosition_, n | kInInput});
     readPosition_ += n;
     charge(decode, n);
-    if (n) {
-        strings_.push_back({stringBytes_.size(), n});
-        stringBytes_ += text;
+    return static_cast<int32_t>(strings_.size() - 1);
+}
+
+OrnAMFCodec::TextSpan OrnAMFCodec::textAt(int32_t index) const {
+    if (index == kNoText) return {"", 0};
+    const StringEntry& entry = strings_[static_cast<std::size_t>(index)];
+    const char* base = (entry.length & kInInput) ? reinterpret_cast<const char*>(data_) : stringBytes_.data();
+    return {base + entry.offset, entry.length & ~kInInput};
+}
+
+void OrnAMFCodec::keepNewTexts(const Decode& decode) {
+    for (std::size_t i = decode.strings; i < strings_.size(); ++i) {
+        StringEntry& entry = strings_[i];
+        if (!(entry.length & kInInput)) continue;
+        const uint32_t length = entry.length & ~kInInput;
+        if (stringBytes_.size() > UINT32_MAX - length) {
+            // Offsets are 32-bit: later references to these texts fail as references past the table.
+            strings_.resize(i);
+            return;
+        }
+        const auto offset = static_cast<uint32_t>(stringBytes_.size());
+        stringBytes_.append(reinterpret_cast<const char*>(data_) + entry.offset, length);
+        entry = {offset, length};
     }
 }
 
@@ -316,7 +336,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::copyCharged(Decode& decode, const OrnASObjec
     chargeNode(decode);
     charge(decode, node->valueBytes().size() + node->memberNameString().size() + node->classNameString().size());
     OwnedNode copy(new OrnASObject());
-    copy->className_ = node->className_;
+    copy->assignClassName(node->classNameString().data(), node->classNameString().size());
     copy->value_ = node->value_;
     copy->length_ = node->length_;
     copy->hasClassName_ = node->hasClassName_;
@@ -370,11 +390,10 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
     // Every value takes at least one byte and one node.
     if (count > remaining()) fail("an array of %u values with %u bytes left", count, remaining());
     checkNodesLeft(decode, count);
-    std::string key;
-    readText(decode, key);
+    int32_t key = readText(decode);
     OwnedNode node(new OrnASObject());
     const std::size_t entry = objects_.size();
-    if (key.empty()) {
+    if (key == kNoText) {
         node->type_ = kTypeArray;
         node->createChildren(count);
     } else {
@@ -383,12 +402,13 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
         node->createChildren(4);
     }
     objects_.push_back({node.get(), false});
-    while (!key.empty()) {
+    while (key != kNoText) {
         OwnedNode child = readValue(decode, depth + 1);
-        child->setMemberName(std::move(key));
+        const TextSpan name = textAt(key);
+        child->memberName_.assign(name.data, name.length);
+        child->hasMemberName_ = true;
         node->children_->addObject(child.get());
-        key.clear();
-        readText(decode, key);
+        key = readText(decode);
     }
     // The dense part follows the keyed members; reading it keeps the stream aligned.
     for (uint32_t i = 0; i < count; ++i) node->children_->addObject(readValue(decode, depth + 1).get());
@@ -408,46 +428,47 @@ std::size_t OrnAMFCodec::readTraits(Decode& decode, uint32_t header) {
     checkNodesLeft(decode, sealed);
     Traits traits;
     traits.dynamic = (header & 8) != 0;
-    readText(decode, traits.className);
-    traits.sealed.resize(sealed);
-    for (std::string& name : traits.sealed) readText(decode, name);
-    traits_.push_back(std::move(traits));
+    traits.className = readText(decode);
+    traits.sealedBegin = static_cast<uint32_t>(sealedNames_.size());
+    traits.sealedCount = sealed;
+    for (uint32_t i = 0; i < sealed; ++i) sealedNames_.push_back(readText(decode));
+    traits_.push_back(traits);
     return traits_.size() - 1;
 }
 
 OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) return readReference(decode, header >> 1, depth);
-    // By index: reading the members may add traits and move the table.
-    const std::size_t traitsIndex = readTraits(decode, header);
-    const bool dynamic = traits_[traitsIndex].dynamic;
-    const std::size_t sealed = traits_[traitsIndex].sealed.size();
+    // A copy: reading the members may add traits and move the table.
+    const Traits traits = traits_[readTraits(decode, header)];
     OwnedNode node(new OrnASObject());
     node->type_ = kTypeObject;
     node->hasClassName_ = true;
-    node->className_ = traits_[traitsIndex].className;
-    uint32_t expected = static_cast<uint32_t>(sealed) + (dynamic ? dynamicMembersHint_ : 0);
+    const TextSpan className = textAt(traits.className);
+    node->assignClassName(className.data, className.length);
+    uint32_t expected = traits.sealedCount + (traits.dynamic ? dynamicMembersHint_ : 0);
     node->createChildren(std::min(expected, remaining()));
     const std::size_t entry = objects_.size();
     objects_.push_back({node.get(), false});
-    for (std::size_t i = 0; i < sealed; ++i) {
+    for (uint32_t i = 0; i < traits.sealedCount; ++i) {
         OwnedNode child = readValue(decode, depth + 1);
-        const std::string& name = traits_[traitsIndex].sealed[i];
-        charge(decode, name.size());
-        child->setMemberName(std::string(name));
+        const TextSpan name = textAt(sealedNames_[traits.sealedBegin + i]);
+        charge(decode, name.length);
+        child->memberName_.assign(name.data, name.length);
+        child->hasMemberName_ = true;
         node->children_->addObject(child.get());
     }
-    if (dynamic) {
-        std::string name;
+    if (traits.dynamic) {
         for (;;) {
-            name.clear();
-            readText(decode, name);
-            if (name.empty()) break;
+            const int32_t key = readText(decode);
+            if (key == kNoText) break;
             OwnedNode child = readValue(decode, depth + 1);
-            child->setMemberName(std::move(name));
+            const TextSpan name = textAt(key);
+            child->memberName_.assign(name.data, name.length);
+            child->hasMemberName_ = true;
             node->children_->addObject(child.get());
         }
-        dynamicMembersHint_ = static_cast<uint32_t>(node->children_->count() - sealed);
+        dynamicMembersHint_ = static_cast<uint32_t>(node->children_->count() - traits.sealedCount);
     }
     objects_[entry].complete = true;
     return node;
@@ -484,7 +505,8 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
         }
         case kTypeString: {
             OwnedNode node(new OrnASObject());
-            readText(decode, node->value_);
+            const TextSpan text = textAt(readText(decode));
+            node->value_.assign(text.data, text.length);
             node->hasValue_ = true;
             node->length_ = static_cast<uint32_t>(node->value_.size());
             node->type_ = kTypeString;
@@ -506,11 +528,10 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
 void OrnAMFCodec::rollBack(const Decode& decode) {
     readPosition_ = decode.start;
     objects_.resize(std::min(objects_.size(), decode.objects));
-    if (strings_.size() > decode.strings) {
-        stringBytes_.resize(strings_[decode.strings].offset);
-        strings_.resize(decode.strings);
-    }
+    // The texts of the failed decode were never copied out of the input.
+    strings_.resize(std::min(strings_.size(), decode.strings));
     traits_.resize(std::min(traits_.size(), decode.traits));
+    sealedNames_.resize(std::min(sealedNames_.size(), decode.sealedNames));
 }
 
 OrnASObject* OrnAMFCodec::getASObject() {
@@ -520,8 +541,10 @@ OrnASObject* OrnAMFCodec::getASObject() {
     decode.objects = objects_.size();
     decode.strings = strings_.size();
     decode.traits = traits_.size();
+    decode.sealedNames = sealedNames_.size();
     try {
         OwnedNode root = readValue(decode, 1);
+        keepNewTexts(decode);
         root->autorelease();
         return root.release();
     } catch (const DecodeError& error) {
@@ -586,6 +609,8 @@ OrnAMFMessage* OrnAMFCodec::outputMessage() {
                     error.reason.c_str());
         return nullptr;
     }
+    // A packet's references never reach past it.
+    resetReaderTables();
     message->autorelease();
     return message.release();
 }

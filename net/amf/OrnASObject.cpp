@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "net/amf/NodePool.h"
 
 namespace orn {
 
@@ -29,7 +30,28 @@ bool fitsAmfInt(long long value) {
     return value >= kAmfIntMin && value <= kAmfIntMax;
 }
 
+NodePool& nodePool() {
+    static NodePool* pool = new NodePool(sizeof(OrnASObject));
+    return *pool;
+}
+
+// The children of an array or object node: an engine array whose storage comes from its own pool.
+class ChildList final : public engine::Array {
+public:
+    static void* operator new(std::size_t size) {
+        static NodePool* pool = new NodePool(sizeof(ChildList));
+        return size == sizeof(ChildList) ? pool->allocate() : NodePool::allocateHeap(size);
+    }
+    static void operator delete(void* block) { NodePool::deallocate(block); }
+};
+
 }  // namespace
+
+void* OrnASObject::operator new(std::size_t size) {
+    return size == sizeof(OrnASObject) ? nodePool().allocate() : NodePool::allocateHeap(size);
+}
+
+void OrnASObject::operator delete(void* block) { NodePool::deallocate(block); }
 
 OrnASObject::OrnASObject() = default;
 
@@ -72,7 +94,7 @@ void OrnASObject::setText(const char* text, std::size_t length, DataType type) {
 
 void OrnASObject::createChildren(unsigned int capacity) {
     if (children_) return;
-    children_ = new engine::Array();
+    children_ = new ChildList();
     children_->initWithCapacity(capacity);
 }
 
@@ -225,7 +247,7 @@ void OrnASObject::setValue<double>(double value, int type) {
 }
 
 void OrnASObject::clear() {
-    className_.clear();
+    className_.reset();
     memberName_.clear();
     value_.clear();
     hasClassName_ = hasMemberName_ = hasValue_ = false;
@@ -245,7 +267,21 @@ void OrnASObject::setMemberName(std::string&& name) {
 
 void OrnASObject::setClassName(const char* name) {
     hasClassName_ = name != nullptr;
-    className_ = name ? name : "";
+    assignClassName(name ? name : "", name ? std::strlen(name) : 0);
+}
+
+const std::string& OrnASObject::classNameString() const {
+    static const std::string empty;
+    return className_ ? *className_ : empty;
+}
+
+void OrnASObject::assignClassName(const char* name, std::size_t length) {
+    if (length == 0)
+        className_.reset();
+    else if (className_)
+        className_->assign(name, length);
+    else
+        className_ = std::make_unique<std::string>(name, length);
 }
 
 void OrnASObject::appendChild(OrnASObject* child) {

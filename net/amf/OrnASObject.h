@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/Array.h"
@@ -41,6 +43,10 @@ public:
     OrnASObject();
     ~OrnASObject() override;
 
+    // Nodes come from a pool: a decode makes and frees them by the hundred thousand.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
+
     // Factories: every result is a new autoreleased node.
     static OrnASObject* objectArrayWithCapacity(unsigned int capacity);
     static OrnASObject* objectWithClassname(const char* className, unsigned int capacity);
@@ -76,12 +82,12 @@ public:
 
     DataType getType() const { return type_; }
     uint32_t getLength() const { return length_; }
-    const char* getClassName() const { return hasClassName_ ? className_.c_str() : nullptr; }
+    const char* getClassName() const { return hasClassName_ ? classNameString().c_str() : nullptr; }
     const char* getMemberName() const { return hasMemberName_ ? memberName_.c_str() : nullptr; }
     bool hasMemberName() const { return hasMemberName_; }
 
     const std::string& memberNameString() const { return memberName_; }
-    const std::string& classNameString() const { return className_; }
+    const std::string& classNameString() const;
     // The raw value bytes (a text without its terminator, or the host-order number).
     const std::string& valueBytes() const { return value_; }
 
@@ -98,10 +104,12 @@ private:
     void setInt(int value);
     void setDouble(double value, DataType type);
     void setText(const char* text, std::size_t length, DataType type);
+    void assignClassName(const char* name, std::size_t length);
     void createChildren(unsigned int capacity);
 
     // Ordered so the small fields share words: every decoded value is one of these.
-    std::string className_;
+    // Held apart: most nodes have none, and an empty one needs no text.
+    std::unique_ptr<std::string> className_;
     std::string value_;  // std::string keeps a terminator after the bytes, so texts read as C strings
     std::string memberName_;
     engine::Array* children_ = nullptr;
