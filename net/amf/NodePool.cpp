@@ -20,6 +20,8 @@ namespace orn {
 
 namespace {
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// Empty chunks (1 MB) kept for the next decode rather than handed back to the heap.
+constexpr std::size_t kSpareChunks = 16;
 
 constexpr std::size_t roundUp16(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
 }  // namespace
@@ -47,7 +49,8 @@ struct NodePool::Impl {
     std::size_t stride;
     uint32_t capacity;
     Chunk* open = nullptr;
-    Chunk* spare = nullptr;
+    Chunk* spare = nullptr;  // empty chunks, linked through next
+    std::size_t spares = 0;
     std::size_t live = 0;
     std::size_t chunks = 0;
 
@@ -91,8 +94,10 @@ struct NodePool::Impl {
 
     Chunk* addChunk() {
         Chunk* chunk = spare;
-        spare = nullptr;
-        if (!chunk) {
+        if (chunk) {
+            spare = chunk->next;
+            --spares;
+        } else {
             chunk = static_cast<Chunk*>(::operator new(kChunkBytes));
             ++chunks;
             POOL_POISON(reinterpret_cast<char*>(chunk) + kChunkHeader, kChunkBytes - kChunkHeader);
@@ -142,8 +147,10 @@ struct NodePool::Impl {
 
     void retire(Chunk* chunk) {
         POOL_POISON(reinterpret_cast<char*>(chunk) + kChunkHeader, kChunkBytes - kChunkHeader);
-        if (!spare) {
+        if (spares < kSpareChunks) {
+            chunk->next = spare;
             spare = chunk;
+            ++spares;
             return;
         }
         POOL_UNPOISON(chunk, kChunkBytes);

@@ -8,7 +8,7 @@ namespace orn {
 // thousands of them at once and frees them together, which the general allocator does slowly.
 //
 // Blocks come from 64 KB chunks, each with its own free list; a chunk goes back to the heap as soon
-// as its last block is freed (one empty chunk is kept for the next decode). The pool belongs to the
+// as its last block is freed (a few empty chunks are kept for the next decode). The pool belongs to the
 // first thread that allocates from it (the main thread, where the engine makes its objects); other
 // threads get plain heap blocks, and a pooled block freed on another thread is handed back to the
 // owner, which takes it on its next allocation. Every block carries the chunk it came from, so a

@@ -20,12 +20,12 @@ class NodePoolTest : public amf_test::AmfTest {};
 TEST_F(NodePoolTest, ChunksGoBackOnceTheirBlocksAreFree) {
     NodePool pool(48);
     std::vector<void*> blocks;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         void* block = pool.allocate();
         std::memset(block, i & 0xFF, 48);
         blocks.push_back(block);
     }
-    EXPECT_EQ(pool.liveBlocks(), 5000u);
+    EXPECT_EQ(pool.liveBlocks(), 50000u);
     const std::size_t held = pool.chunks();
     EXPECT_GT(held, 1u);
     // Every other block freed: no chunk empties, and the free blocks are handed out again first.
@@ -34,7 +34,7 @@ TEST_F(NodePoolTest, ChunksGoBackOnceTheirBlocksAreFree) {
     EXPECT_EQ(pool.chunks(), held);
     for (void* block : blocks) NodePool::deallocate(block);
     EXPECT_EQ(pool.liveBlocks(), 0u);
-    EXPECT_EQ(pool.chunks(), 1u) << "one empty chunk is kept for the next decode";
+    EXPECT_LT(pool.chunks(), held) << "empty chunks go back to the heap beyond the few kept";
 }
 
 TEST_F(NodePoolTest, BlocksCrossThreadsEitherWay) {
