@@ -16,6 +16,9 @@ constexpr unsigned char kAmf3Marker = 0x11;
 constexpr uint32_t kMaxU29Length = 0x0FFFFFFFu;  // the largest count or length a U29 header holds
 constexpr unsigned char kDynamicTraits = 0x0B;   // inline traits, dynamic, no sealed members
 
+// The reader's small steps, inlined into the value loop.
+#define HOT [[gnu::always_inline]] inline
+
 struct DecodeError {
     std::string reason;
 };
@@ -52,7 +55,7 @@ struct OrnAMFCodec::Decode {
     std::size_t objects = 0, strings = 0, traits = 0, sealedNames = 0;
 };
 
-void OrnAMFCodec::charge(Decode& decode, uint64_t units) {
+HOT void OrnAMFCodec::charge(Decode& decode, uint64_t units) {
     decode.spent += units;
     const uint64_t read = readPosition_ - decode.start;
     if (decode.spent > std::min(kBudgetCeiling, kBudgetFloor + kBudgetPerInputByte * read))
@@ -64,7 +67,7 @@ void OrnAMFCodec::checkNodesLeft(const Decode& decode, uint32_t count) {
         fail("%u values past the ceiling of %llu in one decode", count, static_cast<unsigned long long>(kMaxNodes));
 }
 
-void OrnAMFCodec::chargeNode(Decode& decode) {
+HOT void OrnAMFCodec::chargeNode(Decode& decode) {
     if (++decode.nodes > kMaxNodes)
         fail("more than %llu values in one decode", static_cast<unsigned long long>(kMaxNodes));
     charge(decode, kNodeCost);
@@ -263,12 +266,12 @@ bool OrnAMFCodec::inputMessage(const OrnAMFMessage* message) {
 
 // ---------------------------------------------------------------- reader
 
-unsigned char OrnAMFCodec::readByte(Decode&) {
+HOT unsigned char OrnAMFCodec::readByte(Decode&) {
     if (readPosition_ >= length_) fail("the data ends early");
     return data_[readPosition_++];
 }
 
-uint32_t OrnAMFCodec::readHeaderU29(Decode&) {
+HOT uint32_t OrnAMFCodec::readHeaderU29(Decode&) {
     // Most headers are one byte; the general reader handles the rest.
     if (readPosition_ < length_ && data_[readPosition_] < 0x80) return data_[readPosition_++];
     uint32_t value;
@@ -303,7 +306,7 @@ int32_t OrnAMFCodec::readText(Decode& decode) {
     return static_cast<int32_t>(strings_.size() - 1);
 }
 
-OrnAMFCodec::TextSpan OrnAMFCodec::textAt(int32_t index) const {
+HOT OrnAMFCodec::TextSpan OrnAMFCodec::textAt(int32_t index) const {
     if (index == kNoText) return {"", 0};
     const StringEntry& entry = strings_[static_cast<std::size_t>(index)];
     const char* base = (entry.length & kInInput) ? reinterpret_cast<const char*>(data_) : stringBytes_.data();
@@ -405,7 +408,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
     while (key != kNoText) {
         OwnedNode child = readValue(decode, depth + 1);
         const TextSpan name = textAt(key);
-        child->memberName_.assign(name.data, name.length);
+        OrnASObject::replaceText(child->memberName_, name.data, name.length);
         child->hasMemberName_ = true;
         node->children_->addObject(child.get());
         key = readText(decode);
@@ -454,7 +457,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
         OwnedNode child = readValue(decode, depth + 1);
         const TextSpan name = textAt(sealedNames_[traits.sealedBegin + i]);
         charge(decode, name.length);
-        child->memberName_.assign(name.data, name.length);
+        OrnASObject::replaceText(child->memberName_, name.data, name.length);
         child->hasMemberName_ = true;
         node->children_->addObject(child.get());
     }
@@ -464,7 +467,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
             if (key == kNoText) break;
             OwnedNode child = readValue(decode, depth + 1);
             const TextSpan name = textAt(key);
-            child->memberName_.assign(name.data, name.length);
+            OrnASObject::replaceText(child->memberName_, name.data, name.length);
             child->hasMemberName_ = true;
             node->children_->addObject(child.get());
         }
@@ -493,7 +496,18 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
         }
         case kTypeInteger: {
             int32_t value;
-            if (!getVarInt(value)) fail("the data ends inside an integer");
+            // Table values mostly fit one or two bytes, which need no sign extension.
+            const unsigned char* p = data_ + readPosition_;
+            const uint32_t left = remaining();
+            if (left >= 1 && p[0] < 0x80) {
+                value = p[0];
+                readPosition_ += 1;
+            } else if (left >= 2 && p[1] < 0x80) {
+                value = ((p[0] & 0x7F) << 7) | p[1];
+                readPosition_ += 2;
+            } else if (!getVarInt(value)) {
+                fail("the data ends inside an integer");
+            }
             OwnedNode node(new OrnASObject());
             node->setInt(value);
             return node;
@@ -506,7 +520,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
         case kTypeString: {
             OwnedNode node(new OrnASObject());
             const TextSpan text = textAt(readText(decode));
-            node->value_.assign(text.data, text.length);
+            OrnASObject::replaceText(node->value_, text.data, text.length);
             node->hasValue_ = true;
             node->length_ = static_cast<uint32_t>(node->value_.size());
             node->type_ = kTypeString;

@@ -69,7 +69,7 @@ OrnASObject* OrnASObject::make(DataType type) {
 void OrnASObject::setInt(int value) {
     if (fitsAmfInt(value)) {
         const int32_t bits = value;
-        value_.assign(reinterpret_cast<const char*>(&bits), sizeof(bits));
+        replaceText(value_, reinterpret_cast<const char*>(&bits), sizeof(bits));
         hasValue_ = true;
         length_ = 4;
         type_ = kTypeInteger;
@@ -79,14 +79,14 @@ void OrnASObject::setInt(int value) {
 }
 
 void OrnASObject::setDouble(double value, DataType type) {
-    value_.assign(reinterpret_cast<const char*>(&value), sizeof(value));
+    replaceText(value_, reinterpret_cast<const char*>(&value), sizeof(value));
     hasValue_ = true;
     length_ = 8;
     type_ = type;
 }
 
 void OrnASObject::setText(const char* text, std::size_t length, DataType type) {
-    value_.assign(text ? text : "", text ? length : 0);
+    replaceText(value_, text ? text : "", text ? length : 0);
     hasValue_ = true;
     length_ = static_cast<uint32_t>(value_.size());
     type_ = type;

@@ -101,6 +101,11 @@ private:
     friend class OrnAMFCodec;
 
     static OrnASObject* make(DataType type);
+    // assign() without its overlap handling: the bytes never lie inside `target`.
+    static void replaceText(std::string& target, const char* bytes, std::size_t length) {
+        target.clear();
+        target.append(bytes, length);
+    }
     void setInt(int value);
     void setDouble(double value, DataType type);
     void setText(const char* text, std::size_t length, DataType type);
