@@ -38,9 +38,7 @@ struct ReleaseObject {
     void operator()(T* object) const { object->release(); }
 };
 
-uint64_t doubleBits(const std::string& bytes) {
-    double value = 0;
-    if (bytes.size() >= sizeof(double)) std::memcpy(&value, bytes.data(), sizeof(double));
+uint64_t doubleBits(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;
@@ -153,7 +151,7 @@ bool OrnAMFCodec::writeValue(const OrnASObject* node, int depth) {
             return true;
         case kTypeDouble:
             appendByte(kTypeDouble);
-            appendDoubleBigEndian(*this, doubleBits(node->valueBytes()));
+            appendDoubleBigEndian(*this, doubleBits(node->readNumber<double>()));
             return true;
         case kTypeString:
             if (node->valueBytes().size() > kMaxU29Length) break;
@@ -163,7 +161,7 @@ bool OrnAMFCodec::writeValue(const OrnASObject* node, int depth) {
         case kTypeDate:
             appendByte(kTypeDate);
             inputVarInt(1);
-            appendDoubleBigEndian(*this, doubleBits(node->valueBytes()));
+            appendDoubleBigEndian(*this, doubleBits(node->readNumber<double>()));
             return true;
         case kTypeByteArray:
             if (node->valueBytes().size() > kMaxU29Length) break;
@@ -337,10 +335,12 @@ void OrnAMFCodec::readU16Text(Decode& decode, std::string& text) {
 OrnAMFCodec::OwnedNode OrnAMFCodec::copyCharged(Decode& decode, const OrnASObject* node, int depth) {
     if (depth > kMaxDepth) fail("a reference nests deeper than %d", kMaxDepth);
     chargeNode(decode);
-    charge(decode, node->valueBytes().size() + node->memberNameString().size() + node->classNameString().size());
+    charge(decode, node->length_ + node->memberNameString().size() + node->classNameString().size());
     OwnedNode copy(new OrnASObject());
     copy->assignClassName(node->classNameString().data(), node->classNameString().size());
     copy->value_ = node->value_;
+    copy->numberInline_ = node->numberInline_;
+    std::memcpy(copy->number_, node->number_, sizeof(copy->number_));
     copy->length_ = node->length_;
     copy->hasClassName_ = node->hasClassName_;
     copy->hasMemberName_ = node->hasMemberName_;

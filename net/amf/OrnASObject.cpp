@@ -12,13 +12,6 @@ namespace orn {
 
 namespace {
 
-template <typename T>
-T readBytes(const std::string& bytes) {
-    T value{};
-    if (bytes.size() >= sizeof(T)) std::memcpy(&value, bytes.data(), sizeof(T));
-    return value;
-}
-
 int clampToInt(double value) {
     if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -47,6 +40,35 @@ public:
 
 }  // namespace
 
+template <typename T>
+T OrnASObject::readNumber() const {
+    T value{};
+    if (numberInline_) {
+        if (length_ >= sizeof(T)) std::memcpy(&value, number_, sizeof(T));
+    } else if (value_.size() >= sizeof(T)) {
+        std::memcpy(&value, value_.data(), sizeof(T));
+    }
+    return value;
+}
+template int32_t OrnASObject::readNumber<int32_t>() const;
+template double OrnASObject::readNumber<double>() const;
+
+const std::string& OrnASObject::valueBytes() const {
+    if (numberInline_) {
+        value_.assign(number_, length_);
+        numberInline_ = false;
+    }
+    return value_;
+}
+
+void OrnASObject::setNumber(const void* bytes, uint32_t length) {
+    value_.clear();
+    std::memcpy(number_, bytes, length);
+    numberInline_ = true;
+    hasValue_ = true;
+    length_ = length;
+}
+
 void* OrnASObject::operator new(std::size_t size) {
     return size == sizeof(OrnASObject) ? nodePool().allocate() : NodePool::allocateHeap(size);
 }
@@ -69,9 +91,7 @@ OrnASObject* OrnASObject::make(DataType type) {
 void OrnASObject::setInt(int value) {
     if (fitsAmfInt(value)) {
         const int32_t bits = value;
-        replaceText(value_, reinterpret_cast<const char*>(&bits), sizeof(bits));
-        hasValue_ = true;
-        length_ = 4;
+        setNumber(&bits, sizeof(bits));
         type_ = kTypeInteger;
     } else {
         setDouble(static_cast<double>(value), kTypeDouble);
@@ -79,14 +99,13 @@ void OrnASObject::setInt(int value) {
 }
 
 void OrnASObject::setDouble(double value, DataType type) {
-    replaceText(value_, reinterpret_cast<const char*>(&value), sizeof(value));
-    hasValue_ = true;
-    length_ = 8;
+    setNumber(&value, sizeof(value));
     type_ = type;
 }
 
 void OrnASObject::setText(const char* text, std::size_t length, DataType type) {
     replaceText(value_, text ? text : "", text ? length : 0);
+    numberInline_ = false;
     hasValue_ = true;
     length_ = static_cast<uint32_t>(value_.size());
     type_ = type;
@@ -171,11 +190,11 @@ int OrnASObject::getIntValue() const {
         case kTypeTrue:
             return 1;
         case kTypeInteger:
-            return readBytes<int32_t>(value_);
+            return readNumber<int32_t>();
         case kTypeDouble:
-            return clampToInt(readBytes<double>(value_));
+            return clampToInt(readNumber<double>());
         case kTypeString:
-            return engine::parseLeadingInt(value_.c_str());
+            return engine::parseLeadingInt(valueBytes().c_str());
         default:
             return 0;
     }
@@ -186,11 +205,11 @@ double OrnASObject::getDoubleValue() const {
         case kTypeTrue:
             return 1.0;
         case kTypeInteger:
-            return static_cast<double>(static_cast<float>(readBytes<int32_t>(value_)));
+            return static_cast<double>(static_cast<float>(readNumber<int32_t>()));
         case kTypeDouble:
-            return readBytes<double>(value_);
+            return readNumber<double>();
         case kTypeString:
-            return static_cast<double>(engine::parseLeadingFloat(value_.c_str()));
+            return static_cast<double>(engine::parseLeadingFloat(valueBytes().c_str()));
         default:
             return 0.0;
     }
@@ -201,18 +220,18 @@ float OrnASObject::getFloatValue() const {
         case kTypeTrue:
             return 1.0f;
         case kTypeInteger:
-            return static_cast<float>(readBytes<int32_t>(value_));
+            return static_cast<float>(readNumber<int32_t>());
         case kTypeDouble:
-            return static_cast<float>(readBytes<double>(value_));
+            return static_cast<float>(readNumber<double>());
         case kTypeString:
-            return engine::parseLeadingFloat(value_.c_str());
+            return engine::parseLeadingFloat(valueBytes().c_str());
         default:
             return 0.0f;
     }
 }
 
 std::string OrnASObject::getStringValue() const {
-    return type_ == kTypeString ? value_ : std::string();
+    return type_ == kTypeString ? valueBytes() : std::string();
 }
 
 OrnASObject* OrnASObject::valueForKey(const char* key) const {
@@ -230,14 +249,13 @@ engine::Array* OrnASObject::getChildren() const {
 
 const void* OrnASObject::getValue() const {
     if (type_ == kTypeArray || type_ == kTypeObject) return children_;
-    return hasValue_ ? value_.data() : nullptr;
+    return hasValue_ ? valueBytes().data() : nullptr;
 }
 
 template <>
 void OrnASObject::setValue<bool>(bool value, int type) {
-    value_.assign(1, value ? '\1' : '\0');
-    hasValue_ = true;
-    length_ = 1;
+    const char byte = value ? '\1' : '\0';
+    setNumber(&byte, 1);
     type_ = type != 0 ? static_cast<DataType>(type) : (value ? kTypeTrue : kTypeFalse);
 }
 
@@ -250,6 +268,7 @@ void OrnASObject::clear() {
     className_.reset();
     memberName_.clear();
     value_.clear();
+    numberInline_ = false;
     hasClassName_ = hasMemberName_ = hasValue_ = false;
     length_ = 0;
     if (children_) children_->removeAllObjects();

@@ -89,7 +89,7 @@ public:
     const std::string& memberNameString() const { return memberName_; }
     const std::string& classNameString() const;
     // The raw value bytes (a text without its terminator, or the host-order number).
-    const std::string& valueBytes() const { return value_; }
+    const std::string& valueBytes() const;
 
     void setMemberName(const char* name);
     void setMemberName(std::string&& name);
@@ -109,13 +109,20 @@ private:
     void setInt(int value);
     void setDouble(double value, DataType type);
     void setText(const char* text, std::size_t length, DataType type);
+    // Numbers keep their bytes in the node; valueBytes() turns them into text storage when asked.
+    void setNumber(const void* bytes, uint32_t length);
+    // The first sizeof(T) value bytes as a T; 0 when there are fewer.
+    template <typename T>
+    T readNumber() const;
     void assignClassName(const char* name, std::size_t length);
     void createChildren(unsigned int capacity);
 
     // Ordered so the small fields share words: every decoded value is one of these.
     // Held apart: most nodes have none, and an empty one needs no text.
     std::unique_ptr<std::string> className_;
-    std::string value_;  // std::string keeps a terminator after the bytes, so texts read as C strings
+    // std::string keeps a terminator after the bytes, so texts read as C strings. Mutable: numbers
+    // are copied in only when their bytes are asked for.
+    mutable std::string value_;
     std::string memberName_;
     engine::Array* children_ = nullptr;
     // The writer's string table without a hash map: the table generation and index under which
@@ -127,6 +134,8 @@ private:
     bool hasClassName_ = false;
     bool hasMemberName_ = false;
     bool hasValue_ = false;
+    mutable bool numberInline_ = false;  // the value bytes are number_, not value_
+    char number_[8];
 };
 
 template <>
