@@ -40,25 +40,9 @@ public:
 
 }  // namespace
 
-template <typename T>
-T OrnASObject::readNumber() const {
-    T value{};
-    if (numberInline_) {
-        if (length_ >= sizeof(T)) std::memcpy(&value, number_, sizeof(T));
-    } else if (value_.size() >= sizeof(T)) {
-        std::memcpy(&value, value_.data(), sizeof(T));
-    }
-    return value;
-}
-template int32_t OrnASObject::readNumber<int32_t>() const;
-template double OrnASObject::readNumber<double>() const;
-
-const std::string& OrnASObject::valueBytes() const {
-    if (numberInline_) {
-        value_.assign(number_, length_);
-        numberInline_ = false;
-    }
-    return value_;
+void OrnASObject::keepNumberAsText() const {
+    value_.assign(number_, length_);
+    numberInline_ = false;
 }
 
 void OrnASObject::setNumber(const void* bytes, uint32_t length) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -89,7 +90,10 @@ public:
     const std::string& memberNameString() const { return memberName_; }
     const std::string& classNameString() const;
     // The raw value bytes (a text without its terminator, or the host-order number).
-    const std::string& valueBytes() const;
+    const std::string& valueBytes() const {
+        if (numberInline_) keepNumberAsText();
+        return value_;
+    }
 
     void setMemberName(const char* name);
     void setMemberName(std::string&& name);
@@ -111,9 +115,18 @@ private:
     void setText(const char* text, std::size_t length, DataType type);
     // Numbers keep their bytes in the node; valueBytes() turns them into text storage when asked.
     void setNumber(const void* bytes, uint32_t length);
+    void keepNumberAsText() const;
     // The first sizeof(T) value bytes as a T; 0 when there are fewer.
     template <typename T>
-    T readNumber() const;
+    T readNumber() const {
+        T value{};
+        if (numberInline_) {
+            if (length_ >= sizeof(T)) std::memcpy(&value, number_, sizeof(T));
+        } else if (value_.size() >= sizeof(T)) {
+            std::memcpy(&value, value_.data(), sizeof(T));
+        }
+        return value;
+    }
     void assignClassName(const char* name, std::size_t length);
     void createChildren(unsigned int capacity);
 
