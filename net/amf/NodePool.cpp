@@ -175,8 +175,20 @@ struct NodePool::Impl {
     }
 };
 
-// Never destroyed: blocks may be freed during static destruction, after any pool would be gone.
+// The pools of the node types are never destroyed: blocks may be freed during static destruction.
 NodePool::NodePool(std::size_t blockSize) : impl_(new Impl(blockSize)) {}
+
+NodePool::~NodePool() {
+    if (impl_->isOwner() && impl_->hasForeign.load()) impl_->takeForeign();
+    if (impl_->live != 0 || impl_->hasForeign.load()) return;
+    // With no block out, every chunk is a spare.
+    while (Chunk* chunk = impl_->spare) {
+        impl_->spare = chunk->next;
+        POOL_UNPOISON(chunk, kChunkBytes);
+        ::operator delete(chunk);
+    }
+    delete impl_;
+}
 
 void* NodePool::allocate() {
     if (!impl_->isOwner()) return allocateHeap(impl_->blockSize);

@@ -16,6 +16,8 @@ namespace orn {
 class NodePool {
 public:
     explicit NodePool(std::size_t blockSize);
+    // Frees the chunks when every block has come back; otherwise the blocks keep what they need.
+    ~NodePool();
     NodePool(const NodePool&) = delete;
     NodePool& operator=(const NodePool&) = delete;
 
