@@ -13,6 +13,8 @@ namespace ConfigPacket {
 
 namespace {
 
+static_assert(kMaxInflatedSize == 16u * 1024u * 1024u, "the refusal below names the limit");
+
 bool fail(std::string* error, const char* reason) {
     if (error) *error = reason;
     engine::log(engine::LogLevel::Error, "config packet: %s", reason);
@@ -30,7 +32,7 @@ bool inflateBounded(const unsigned char* data, std::size_t length, std::string& 
         if (stream.total_out == out.size()) {
             if (out.size() >= kMaxInflatedSize) {
                 inflateEnd(&stream);
-                return fail(error, "inflates past 64 MiB");
+                return fail(error, "inflates past 16 MiB");
             }
             out.resize(std::min(out.size() * 2, kMaxInflatedSize));
         }

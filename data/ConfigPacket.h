@@ -20,6 +20,7 @@ std::string encode(const orn::OrnASObject* body, const xxtea::Key& key, std::str
 // error.
 orn::OrnASObject* decode(const std::string& bytes, const xxtea::Key& key, std::string* error = nullptr);
 
-constexpr std::size_t kMaxInflatedSize = 64u * 1024u * 1024u;
+// Four times the largest configuration we read (a 35,000-row packet inflates to 4.2 MB).
+constexpr std::size_t kMaxInflatedSize = 16u * 1024u * 1024u;
 
 }  // namespace ConfigPacket

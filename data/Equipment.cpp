@@ -2,8 +2,10 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <climits>
 
+#include "data/CardLevel.h"
 #include "data/EquipmentConfig.h"
 #include "data/GameConfig.h"
 #include "data/SystemConfig.h"
@@ -149,26 +151,11 @@ int Equipment::getSellPrice() const {
 void Equipment::validExp() {
     EquipmentConfig* config = getConfig();
     if (!config || config->rarity < 1 || config->rarity > 5) return;
-    const int maxLevel = config->maxLv;
-    if (level >= maxLevel) {
-        level = maxLevel;
-        return;
-    }
     const int column = 5 - config->rarity;
-    engine::Dictionary* sheet = GameConfig::getConfig("EquipExpSheetConfig");
-    const long long sheetRows = sheet ? static_cast<long long>(sheet->count()) : 0;
-    int newLevel = level;
-    for (;;) {
-        auto* next = configRow<EquipExpSheetConfig>("EquipExpSheetConfig", newLevel + 1);
-        int needed = next ? next->getMaxExp(column) : 0;
-        if (needed < 0) needed = 0;  // a negative need would overflow the experience
-        if (exp < needed) break;
-        if (newLevel >= maxLevel || newLevel == sheetRows) {
-            exp = 0;
-            break;
-        }
-        exp -= needed;
-        newLevel += 1;
-    }
-    level = newLevel;
+    climbCardLevels(level, exp, config->maxLv, [column](int next) -> std::optional<int> {
+        auto* row = configRow<EquipExpSheetConfig>("EquipExpSheetConfig", next);
+        if (!row) return std::nullopt;
+        // A negative need would overflow the experience.
+        return std::max(row->getMaxExp(column), 0);
+    });
 }

@@ -53,6 +53,10 @@ struct Fields {
 
 // Reads a row in one pass over its members against the descriptor list. A key given twice is read
 // from its first member, as a lookup by key would find it.
+//
+// The rows of a table carry their keys in one order, so the reader remembers which field each
+// member position matched in the last row and checks that field's key first; a different key falls
+// back to the lookup by name. Rows are read on the main thread only.
 template <typename Row>
 class RowReader {
 public:
@@ -60,20 +64,26 @@ public:
 
     RowReader(std::initializer_list<FieldSpec<Row>> fields) : fields_(fields) {
         if (fields_.size() > kMaxFields) fields_.resize(kMaxFields);
-        for (std::size_t i = 0; i < fields_.size(); ++i) index_.emplace(fields_[i].key, i);
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            index_.emplace(fields_[i].key, i);
+            keyLengths_.push_back(std::char_traits<char>::length(fields_[i].key));
+        }
     }
 
     void read(Row& row, const orn::OrnASObject* amf) const {
         engine::Array* members = amf ? amf->getChildren() : nullptr;
         if (!members) return;
         std::bitset<kMaxFields> seen;
-        for (engine::Object* item : *members) {
-            auto* member = static_cast<const orn::OrnASObject*>(item);
+        const std::size_t count = members->count();
+        if (lastOrder_.size() < count) lastOrder_.resize(count, kNoField);
+        for (std::size_t position = 0; position < count; ++position) {
+            auto* member = static_cast<const orn::OrnASObject*>(members->data()[position]);
             if (!member || !member->hasMemberName()) continue;
-            auto found = index_.find(member->memberNameString());
-            if (found == index_.end() || seen[found->second]) continue;
-            seen[found->second] = true;
-            apply(row, fields_[found->second], member);
+            const std::size_t field = fieldOf(member->memberNameString(), lastOrder_[position]);
+            lastOrder_[position] = field;
+            if (field == kNoField || seen[field]) continue;
+            seen[field] = true;
+            apply(row, fields_[field], member);
         }
     }
 
@@ -85,10 +95,23 @@ public:
     }
 
 private:
+    static constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
+
     static void apply(Row& row, const FieldSpec<Row>& field, const orn::OrnASObject* value);
 
+    // The field read from `name`, trying `guess` first; kNoField when no field has that key.
+    std::size_t fieldOf(const std::string& name, std::size_t guess) const {
+        if (guess != kNoField && name.size() == keyLengths_[guess] &&
+            std::char_traits<char>::compare(name.data(), fields_[guess].key, name.size()) == 0)
+            return guess;
+        auto found = index_.find(name);
+        return found == index_.end() ? kNoField : found->second;
+    }
+
     std::vector<FieldSpec<Row>> fields_;
+    std::vector<std::size_t> keyLengths_;
     std::unordered_map<std::string, std::size_t> index_;
+    mutable std::vector<std::size_t> lastOrder_;
 };
 
 template <typename Row>

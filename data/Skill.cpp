@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CardLevel.h"
 #include "data/GameConfig.h"
 #include "data/Numbers.h"
 #include "data/RecordFields.h"
@@ -133,27 +134,11 @@ int Skill::getSellPrice() const {
 void Skill::validExp() {
     const SkillConfig* config = getConfig();
     if (!config) return;
-    const int maxLevel = config->maxLevel;
-    if (level >= maxLevel) {
-        level = maxLevel;
-        return;
-    }
-    const engine::Dictionary* sheet = GameConfig::getConfig("SkillExpSheetConfig");
-    const long long rows = sheet ? static_cast<long long>(sheet->count()) : 0;
-    int current = level;
-    for (;;) {
-        // A missing row needs nothing, so the card climbs to where the sheet ends.
-        const auto* next = configRow<SkillExpSheetConfig>("SkillExpSheetConfig", current + 1);
-        const int needed = next ? next->maxExp : 0;
-        if (exp < needed) break;
-        if (current >= maxLevel || current == rows) {
-            exp = 0;
-            break;
-        }
-        exp -= needed;
-        current += 1;
-    }
-    level = current;
+    climbCardLevels(level, exp, config->maxLevel, [](int next) -> std::optional<int> {
+        const auto* row = configRow<SkillExpSheetConfig>("SkillExpSheetConfig", next);
+        if (!row) return std::nullopt;
+        return row->maxExp;
+    });
 }
 
 int Skill::getTarget(int code) {

@@ -120,6 +120,10 @@ bool OrnAMFCall::transport(Wire& wire) {
 
     const uint32_t length = received->remaining();
     if (length == 0) return false;
+    if (length > kMaxReplySize) {
+        engine::log(engine::LogLevel::Warning, "remote call: a reply of %u bytes is past the limit", length);
+        return false;
+    }
     unsigned char* bytes = received->data() + received->readPosition();
     xxtea::decipherBytes(bytes, length, key);
     if (length < 2 || bytes[0] != 0x00 || bytes[1] != 0x03) {
@@ -132,7 +136,13 @@ bool OrnAMFCall::transport(Wire& wire) {
 
 bool OrnAMFCall::takeReply(const Wire& wire) {
     reply_.reset();
-    if (wire.reply.empty() || wire.reply.size() > UINT32_MAX) return false;
+    if (wire.reply.empty()) return false;
+    if (wire.reply.size() > kMaxReplySize) {
+        engine::log(engine::LogLevel::Warning, "remote call %s: a reply of %zu bytes is past the limit",
+                    getAction().c_str(), wire.reply.size());
+        state = kFailed;
+        return false;
+    }
     engine::Retained<OrnAMFCodec> codec(OrnAMFCodec::create());
     codec->appendBytes(wire.reply.data(), static_cast<uint32_t>(wire.reply.size()));
     OrnAMFMessage* message = codec->outputMessage();

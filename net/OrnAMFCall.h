@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ public:
 class OrnAMFCall : public OrnResource {
 public:
     static constexpr const char* kContentType = "application/x-amf";
+    // A reply is a player or a list; the configuration packet's inflated size is already generous.
+    static constexpr std::size_t kMaxReplySize = 16u * 1024u * 1024u;
 
     // Bytes only: what the worker sends and what it brings back.
     struct Wire {

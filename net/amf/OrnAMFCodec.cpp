@@ -16,6 +16,9 @@ constexpr unsigned char kAmf3Marker = 0x11;
 constexpr uint32_t kMaxU29Length = 0x0FFFFFFFu;  // the largest count or length a U29 header holds
 constexpr unsigned char kDynamicTraits = 0x0B;   // inline traits, dynamic, no sealed members
 
+// The reader's small steps, inlined into the value loop.
+#define HOT [[gnu::always_inline]] inline
+
 struct DecodeError {
     std::string reason;
 };
@@ -35,9 +38,7 @@ struct ReleaseObject {
     void operator()(T* object) const { object->release(); }
 };
 
-uint64_t doubleBits(const std::string& bytes) {
-    double value = 0;
-    if (bytes.size() >= sizeof(double)) std::memcpy(&value, bytes.data(), sizeof(double));
+uint64_t doubleBits(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;
@@ -46,15 +47,29 @@ uint64_t doubleBits(const std::string& bytes) {
 }  // namespace
 
 struct OrnAMFCodec::Decode {
-    uint64_t budget = 0;
+    uint64_t spent = 0;
+    uint64_t nodes = 0;
     uint32_t start = 0;
-    std::size_t objects = 0, strings = 0, traits = 0;
-
-    void charge(uint64_t units) {
-        if (units > budget) fail("the input expands past its node and text budget");
-        budget -= units;
-    }
+    std::size_t objects = 0, strings = 0, traits = 0, sealedNames = 0;
 };
+
+HOT void OrnAMFCodec::charge(Decode& decode, uint64_t units) {
+    decode.spent += units;
+    const uint64_t read = readPosition_ - decode.start;
+    if (decode.spent > std::min(kBudgetCeiling, kBudgetFloor + kBudgetPerInputByte * read))
+        fail("the input expands past its node and text budget");
+}
+
+void OrnAMFCodec::checkNodesLeft(const Decode& decode, uint32_t count) {
+    if (count > kMaxNodes - decode.nodes)
+        fail("%u values past the ceiling of %llu in one decode", count, static_cast<unsigned long long>(kMaxNodes));
+}
+
+HOT void OrnAMFCodec::chargeNode(Decode& decode) {
+    if (++decode.nodes > kMaxNodes)
+        fail("more than %llu values in one decode", static_cast<unsigned long long>(kMaxNodes));
+    charge(decode, kNodeCost);
+}
 
 namespace {
 // Generations are unique across codecs, so a node written by one codec is never taken for a string
@@ -79,6 +94,7 @@ void OrnAMFCodec::resetReaderTables() {
     strings_.clear();
     stringBytes_.clear();
     traits_.clear();
+    sealedNames_.clear();
 }
 
 // ---------------------------------------------------------------- writer
@@ -135,7 +151,7 @@ bool OrnAMFCodec::writeValue(const OrnASObject* node, int depth) {
             return true;
         case kTypeDouble:
             appendByte(kTypeDouble);
-            appendDoubleBigEndian(*this, doubleBits(node->valueBytes()));
+            appendDoubleBigEndian(*this, doubleBits(node->readNumber<double>()));
             return true;
         case kTypeString:
             if (node->valueBytes().size() > kMaxU29Length) break;
@@ -145,7 +161,7 @@ bool OrnAMFCodec::writeValue(const OrnASObject* node, int depth) {
         case kTypeDate:
             appendByte(kTypeDate);
             inputVarInt(1);
-            appendDoubleBigEndian(*this, doubleBits(node->valueBytes()));
+            appendDoubleBigEndian(*this, doubleBits(node->readNumber<double>()));
             return true;
         case kTypeByteArray:
             if (node->valueBytes().size() > kMaxU29Length) break;
@@ -248,12 +264,12 @@ bool OrnAMFCodec::inputMessage(const OrnAMFMessage* message) {
 
 // ---------------------------------------------------------------- reader
 
-unsigned char OrnAMFCodec::readByte(Decode&) {
+HOT unsigned char OrnAMFCodec::readByte(Decode&) {
     if (readPosition_ >= length_) fail("the data ends early");
     return data_[readPosition_++];
 }
 
-uint32_t OrnAMFCodec::readHeaderU29(Decode&) {
+HOT uint32_t OrnAMFCodec::readHeaderU29(Decode&) {
     // Most headers are one byte; the general reader handles the rest.
     if (readPosition_ < length_ && data_[readPosition_] < 0x80) return data_[readPosition_++];
     uint32_t value;
@@ -271,39 +287,60 @@ double OrnAMFCodec::readDouble(Decode&) {
     return value;
 }
 
-void OrnAMFCodec::readText(Decode& decode, std::string& text) {
+int32_t OrnAMFCodec::readText(Decode& decode) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) {
         const uint32_t index = header >> 1;
         if (index >= strings_.size()) fail("string reference %u past a table of %zu", index, strings_.size());
-        const StringEntry& entry = strings_[index];
-        decode.charge(entry.length);
-        text.assign(stringBytes_, entry.offset, entry.length);
-        return;
+        charge(decode, strings_[index].length & ~kInInput);
+        return static_cast<int32_t>(index);
     }
     const uint32_t n = header >> 1;
     if (n > remaining()) fail("a text of %u bytes with %u bytes left", n, remaining());
-    decode.charge(n);
-    text.assign(reinterpret_cast<const char*>(data_ + readPosition_), n);
+    if (n == 0) return kNoText;
+    strings_.push_back({readPosition_, n | kInInput});
     readPosition_ += n;
-    if (n) {
-        strings_.push_back({stringBytes_.size(), n});
-        stringBytes_ += text;
+    charge(decode, n);
+    return static_cast<int32_t>(strings_.size() - 1);
+}
+
+HOT OrnAMFCodec::TextSpan OrnAMFCodec::textAt(int32_t index) const {
+    if (index == kNoText) return {"", 0};
+    const StringEntry& entry = strings_[static_cast<std::size_t>(index)];
+    const char* base = (entry.length & kInInput) ? reinterpret_cast<const char*>(data_) : stringBytes_.data();
+    return {base + entry.offset, entry.length & ~kInInput};
+}
+
+void OrnAMFCodec::keepNewTexts(const Decode& decode) {
+    for (std::size_t i = decode.strings; i < strings_.size(); ++i) {
+        StringEntry& entry = strings_[i];
+        if (!(entry.length & kInInput)) continue;
+        const uint32_t length = entry.length & ~kInInput;
+        if (stringBytes_.size() > UINT32_MAX - length) {
+            // Offsets are 32-bit: later references to these texts fail as references past the table.
+            strings_.resize(i);
+            return;
+        }
+        const auto offset = static_cast<uint32_t>(stringBytes_.size());
+        stringBytes_.append(reinterpret_cast<const char*>(data_) + entry.offset, length);
+        entry = {offset, length};
     }
 }
 
 void OrnAMFCodec::readU16Text(Decode& decode, std::string& text) {
     if (!outputUTFString(text, 0)) fail("the data ends inside a packet text");
-    decode.charge(text.size());
+    charge(decode, text.size());
 }
 
 OrnAMFCodec::OwnedNode OrnAMFCodec::copyCharged(Decode& decode, const OrnASObject* node, int depth) {
     if (depth > kMaxDepth) fail("a reference nests deeper than %d", kMaxDepth);
-    decode.charge(kNodeCost + node->valueBytes().size() + node->memberNameString().size() +
-                  node->classNameString().size());
+    chargeNode(decode);
+    charge(decode, node->length_ + node->memberNameString().size() + node->classNameString().size());
     OwnedNode copy(new OrnASObject());
-    copy->className_ = node->className_;
+    copy->assignClassName(node->classNameString().data(), node->classNameString().size());
     copy->value_ = node->value_;
+    copy->numberInline_ = node->numberInline_;
+    std::memcpy(copy->number_, node->number_, sizeof(copy->number_));
     copy->length_ = node->length_;
     copy->hasClassName_ = node->hasClassName_;
     copy->hasMemberName_ = node->hasMemberName_;
@@ -341,10 +378,10 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readByteArray(Decode& decode) {
     if (!(header & 1)) return readReference(decode, header >> 1, 1);
     const uint32_t n = header >> 1;
     if (n > remaining()) fail("a byte array of %u bytes with %u bytes left", n, remaining());
-    decode.charge(n);
     OwnedNode node(new OrnASObject());
     node->setText(reinterpret_cast<const char*>(data_ + readPosition_), n, kTypeByteArray);
     readPosition_ += n;
+    charge(decode, n);
     objects_.push_back({node.get(), true});
     return node;
 }
@@ -353,13 +390,13 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) return readReference(decode, header >> 1, depth);
     const uint32_t count = header >> 1;
-    // Every value takes at least one byte.
+    // Every value takes at least one byte and one node.
     if (count > remaining()) fail("an array of %u values with %u bytes left", count, remaining());
-    std::string key;
-    readText(decode, key);
+    checkNodesLeft(decode, count);
+    int32_t key = readText(decode);
     OwnedNode node(new OrnASObject());
     const std::size_t entry = objects_.size();
-    if (key.empty()) {
+    if (key == kNoText) {
         node->type_ = kTypeArray;
         node->createChildren(count);
     } else {
@@ -368,12 +405,13 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readArray(Decode& decode, int depth) {
         node->createChildren(4);
     }
     objects_.push_back({node.get(), false});
-    while (!key.empty()) {
+    while (key != kNoText) {
         OwnedNode child = readValue(decode, depth + 1);
-        child->setMemberName(std::move(key));
+        const TextSpan name = textAt(key);
+        OrnASObject::replaceText(child->memberName_, name.data, name.length);
+        child->hasMemberName_ = true;
         node->children_->addObject(child.get());
-        key.clear();
-        readText(decode, key);
+        key = readText(decode);
     }
     // The dense part follows the keyed members; reading it keeps the stream aligned.
     for (uint32_t i = 0; i < count; ++i) node->children_->addObject(readValue(decode, depth + 1).get());
@@ -390,48 +428,50 @@ std::size_t OrnAMFCodec::readTraits(Decode& decode, uint32_t header) {
     if (header & 4) fail("externalizable objects are not supported");
     const uint32_t sealed = header >> 4;
     if (sealed > remaining()) fail("traits of %u members with %u bytes left", sealed, remaining());
+    checkNodesLeft(decode, sealed);
     Traits traits;
     traits.dynamic = (header & 8) != 0;
-    readText(decode, traits.className);
-    traits.sealed.resize(sealed);
-    for (std::string& name : traits.sealed) readText(decode, name);
-    traits_.push_back(std::move(traits));
+    traits.className = readText(decode);
+    traits.sealedBegin = static_cast<uint32_t>(sealedNames_.size());
+    traits.sealedCount = sealed;
+    for (uint32_t i = 0; i < sealed; ++i) sealedNames_.push_back(readText(decode));
+    traits_.push_back(traits);
     return traits_.size() - 1;
 }
 
 OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
     const uint32_t header = readHeaderU29(decode);
     if (!(header & 1)) return readReference(decode, header >> 1, depth);
-    // By index: reading the members may add traits and move the table.
-    const std::size_t traitsIndex = readTraits(decode, header);
-    const bool dynamic = traits_[traitsIndex].dynamic;
-    const std::size_t sealed = traits_[traitsIndex].sealed.size();
+    // A copy: reading the members may add traits and move the table.
+    const Traits traits = traits_[readTraits(decode, header)];
     OwnedNode node(new OrnASObject());
     node->type_ = kTypeObject;
     node->hasClassName_ = true;
-    node->className_ = traits_[traitsIndex].className;
-    uint32_t expected = static_cast<uint32_t>(sealed) + (dynamic ? dynamicMembersHint_ : 0);
+    const TextSpan className = textAt(traits.className);
+    node->assignClassName(className.data, className.length);
+    uint32_t expected = traits.sealedCount + (traits.dynamic ? dynamicMembersHint_ : 0);
     node->createChildren(std::min(expected, remaining()));
     const std::size_t entry = objects_.size();
     objects_.push_back({node.get(), false});
-    for (std::size_t i = 0; i < sealed; ++i) {
+    for (uint32_t i = 0; i < traits.sealedCount; ++i) {
         OwnedNode child = readValue(decode, depth + 1);
-        const std::string& name = traits_[traitsIndex].sealed[i];
-        decode.charge(name.size());
-        child->setMemberName(std::string(name));
+        const TextSpan name = textAt(sealedNames_[traits.sealedBegin + i]);
+        charge(decode, name.length);
+        OrnASObject::replaceText(child->memberName_, name.data, name.length);
+        child->hasMemberName_ = true;
         node->children_->addObject(child.get());
     }
-    if (dynamic) {
-        std::string name;
+    if (traits.dynamic) {
         for (;;) {
-            name.clear();
-            readText(decode, name);
-            if (name.empty()) break;
+            const int32_t key = readText(decode);
+            if (key == kNoText) break;
             OwnedNode child = readValue(decode, depth + 1);
-            child->setMemberName(std::move(name));
+            const TextSpan name = textAt(key);
+            OrnASObject::replaceText(child->memberName_, name.data, name.length);
+            child->hasMemberName_ = true;
             node->children_->addObject(child.get());
         }
-        dynamicMembersHint_ = static_cast<uint32_t>(node->children_->count() - sealed);
+        dynamicMembersHint_ = static_cast<uint32_t>(node->children_->count() - traits.sealedCount);
     }
     objects_[entry].complete = true;
     return node;
@@ -440,7 +480,7 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readObject(Decode& decode, int depth) {
 OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
     if (depth > kMaxDepth) fail("nesting deeper than %d", kMaxDepth);
     const unsigned char marker = readByte(decode);
-    decode.charge(kNodeCost);
+    chargeNode(decode);
     switch (marker) {
         case kTypeUndefined:
         case kTypeNull: {
@@ -456,7 +496,18 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
         }
         case kTypeInteger: {
             int32_t value;
-            if (!getVarInt(value)) fail("the data ends inside an integer");
+            // Table values mostly fit one or two bytes, which need no sign extension.
+            const unsigned char* p = data_ + readPosition_;
+            const uint32_t left = remaining();
+            if (left >= 1 && p[0] < 0x80) {
+                value = p[0];
+                readPosition_ += 1;
+            } else if (left >= 2 && p[1] < 0x80) {
+                value = ((p[0] & 0x7F) << 7) | p[1];
+                readPosition_ += 2;
+            } else if (!getVarInt(value)) {
+                fail("the data ends inside an integer");
+            }
             OwnedNode node(new OrnASObject());
             node->setInt(value);
             return node;
@@ -468,7 +519,8 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
         }
         case kTypeString: {
             OwnedNode node(new OrnASObject());
-            readText(decode, node->value_);
+            const TextSpan text = textAt(readText(decode));
+            OrnASObject::replaceText(node->value_, text.data, text.length);
             node->hasValue_ = true;
             node->length_ = static_cast<uint32_t>(node->value_.size());
             node->type_ = kTypeString;
@@ -487,31 +539,26 @@ OrnAMFCodec::OwnedNode OrnAMFCodec::readValue(Decode& decode, int depth) {
     }
 }
 
-static uint64_t budgetFor(uint32_t inputBytes) {
-    return std::min(OrnAMFCodec::kBudgetCeiling,
-                    OrnAMFCodec::kBudgetFloor + OrnAMFCodec::kBudgetPerInputByte * inputBytes);
-}
-
 void OrnAMFCodec::rollBack(const Decode& decode) {
     readPosition_ = decode.start;
     objects_.resize(std::min(objects_.size(), decode.objects));
-    if (strings_.size() > decode.strings) {
-        stringBytes_.resize(strings_[decode.strings].offset);
-        strings_.resize(decode.strings);
-    }
+    // The texts of the failed decode were never copied out of the input.
+    strings_.resize(std::min(strings_.size(), decode.strings));
     traits_.resize(std::min(traits_.size(), decode.traits));
+    sealedNames_.resize(std::min(sealedNames_.size(), decode.sealedNames));
 }
 
 OrnASObject* OrnAMFCodec::getASObject() {
     if (remaining() == 0) return nullptr;
     Decode decode;
-    decode.budget = budgetFor(remaining());
     decode.start = readPosition_;
     decode.objects = objects_.size();
     decode.strings = strings_.size();
     decode.traits = traits_.size();
+    decode.sealedNames = sealedNames_.size();
     try {
         OwnedNode root = readValue(decode, 1);
+        keepNewTexts(decode);
         root->autorelease();
         return root.release();
     } catch (const DecodeError& error) {
@@ -525,7 +572,6 @@ OrnASObject* OrnAMFCodec::getASObject() {
 
 OrnAMFMessage* OrnAMFCodec::outputMessage() {
     Decode decode;
-    decode.budget = budgetFor(remaining());
     decode.start = readPosition_;
     resetReaderTables();
     std::unique_ptr<OrnAMFMessage, ReleaseObject<OrnAMFMessage>> message(new OrnAMFMessage());
@@ -547,7 +593,7 @@ OrnAMFMessage* OrnAMFCodec::outputMessage() {
             } else {
                 std::string text;
                 readU16Text(decode, text);
-                decode.charge(kNodeCost);
+                chargeNode(decode);
                 value.reset(new OrnASObject());
                 value->setText(text.data(), text.size(), kTypeString);
             }
@@ -577,6 +623,8 @@ OrnAMFMessage* OrnAMFCodec::outputMessage() {
                     error.reason.c_str());
         return nullptr;
     }
+    // A packet's references never reach past it.
+    resetReaderTables();
     message->autorelease();
     return message.release();
 }

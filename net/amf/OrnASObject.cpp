@@ -6,17 +6,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "net/amf/NodePool.h"
 
 namespace orn {
 
 namespace {
-
-template <typename T>
-T readBytes(const std::string& bytes) {
-    T value{};
-    if (bytes.size() >= sizeof(T)) std::memcpy(&value, bytes.data(), sizeof(T));
-    return value;
-}
 
 int clampToInt(double value) {
     if (std::isnan(value)) return 0;
@@ -29,7 +23,41 @@ bool fitsAmfInt(long long value) {
     return value >= kAmfIntMin && value <= kAmfIntMax;
 }
 
+NodePool& nodePool() {
+    static NodePool* pool = new NodePool(sizeof(OrnASObject));
+    return *pool;
+}
+
+// The children of an array or object node: an engine array whose storage comes from its own pool.
+class ChildList final : public engine::Array {
+public:
+    static void* operator new(std::size_t size) {
+        static NodePool* pool = new NodePool(sizeof(ChildList));
+        return size == sizeof(ChildList) ? pool->allocate() : NodePool::allocateHeap(size);
+    }
+    static void operator delete(void* block) { NodePool::deallocate(block); }
+};
+
 }  // namespace
+
+void OrnASObject::keepNumberAsText() const {
+    value_.assign(number_, length_);
+    numberInline_ = false;
+}
+
+void OrnASObject::setNumber(const void* bytes, uint32_t length) {
+    value_.clear();
+    std::memcpy(number_, bytes, length);
+    numberInline_ = true;
+    hasValue_ = true;
+    length_ = length;
+}
+
+void* OrnASObject::operator new(std::size_t size) {
+    return size == sizeof(OrnASObject) ? nodePool().allocate() : NodePool::allocateHeap(size);
+}
+
+void OrnASObject::operator delete(void* block) { NodePool::deallocate(block); }
 
 OrnASObject::OrnASObject() = default;
 
@@ -47,9 +75,7 @@ OrnASObject* OrnASObject::make(DataType type) {
 void OrnASObject::setInt(int value) {
     if (fitsAmfInt(value)) {
         const int32_t bits = value;
-        value_.assign(reinterpret_cast<const char*>(&bits), sizeof(bits));
-        hasValue_ = true;
-        length_ = 4;
+        setNumber(&bits, sizeof(bits));
         type_ = kTypeInteger;
     } else {
         setDouble(static_cast<double>(value), kTypeDouble);
@@ -57,14 +83,13 @@ void OrnASObject::setInt(int value) {
 }
 
 void OrnASObject::setDouble(double value, DataType type) {
-    value_.assign(reinterpret_cast<const char*>(&value), sizeof(value));
-    hasValue_ = true;
-    length_ = 8;
+    setNumber(&value, sizeof(value));
     type_ = type;
 }
 
 void OrnASObject::setText(const char* text, std::size_t length, DataType type) {
-    value_.assign(text ? text : "", text ? length : 0);
+    replaceText(value_, text ? text : "", text ? length : 0);
+    numberInline_ = false;
     hasValue_ = true;
     length_ = static_cast<uint32_t>(value_.size());
     type_ = type;
@@ -72,7 +97,7 @@ void OrnASObject::setText(const char* text, std::size_t length, DataType type) {
 
 void OrnASObject::createChildren(unsigned int capacity) {
     if (children_) return;
-    children_ = new engine::Array();
+    children_ = new ChildList();
     children_->initWithCapacity(capacity);
 }
 
@@ -149,11 +174,11 @@ int OrnASObject::getIntValue() const {
         case kTypeTrue:
             return 1;
         case kTypeInteger:
-            return readBytes<int32_t>(value_);
+            return readNumber<int32_t>();
         case kTypeDouble:
-            return clampToInt(readBytes<double>(value_));
+            return clampToInt(readNumber<double>());
         case kTypeString:
-            return engine::parseLeadingInt(value_.c_str());
+            return engine::parseLeadingInt(valueBytes().c_str());
         default:
             return 0;
     }
@@ -164,11 +189,11 @@ double OrnASObject::getDoubleValue() const {
         case kTypeTrue:
             return 1.0;
         case kTypeInteger:
-            return static_cast<double>(static_cast<float>(readBytes<int32_t>(value_)));
+            return static_cast<double>(static_cast<float>(readNumber<int32_t>()));
         case kTypeDouble:
-            return readBytes<double>(value_);
+            return readNumber<double>();
         case kTypeString:
-            return static_cast<double>(engine::parseLeadingFloat(value_.c_str()));
+            return static_cast<double>(engine::parseLeadingFloat(valueBytes().c_str()));
         default:
             return 0.0;
     }
@@ -179,18 +204,18 @@ float OrnASObject::getFloatValue() const {
         case kTypeTrue:
             return 1.0f;
         case kTypeInteger:
-            return static_cast<float>(readBytes<int32_t>(value_));
+            return static_cast<float>(readNumber<int32_t>());
         case kTypeDouble:
-            return static_cast<float>(readBytes<double>(value_));
+            return static_cast<float>(readNumber<double>());
         case kTypeString:
-            return engine::parseLeadingFloat(value_.c_str());
+            return engine::parseLeadingFloat(valueBytes().c_str());
         default:
             return 0.0f;
     }
 }
 
 std::string OrnASObject::getStringValue() const {
-    return type_ == kTypeString ? value_ : std::string();
+    return type_ == kTypeString ? valueBytes() : std::string();
 }
 
 OrnASObject* OrnASObject::valueForKey(const char* key) const {
@@ -208,14 +233,13 @@ engine::Array* OrnASObject::getChildren() const {
 
 const void* OrnASObject::getValue() const {
     if (type_ == kTypeArray || type_ == kTypeObject) return children_;
-    return hasValue_ ? value_.data() : nullptr;
+    return hasValue_ ? valueBytes().data() : nullptr;
 }
 
 template <>
 void OrnASObject::setValue<bool>(bool value, int type) {
-    value_.assign(1, value ? '\1' : '\0');
-    hasValue_ = true;
-    length_ = 1;
+    const char byte = value ? '\1' : '\0';
+    setNumber(&byte, 1);
     type_ = type != 0 ? static_cast<DataType>(type) : (value ? kTypeTrue : kTypeFalse);
 }
 
@@ -225,9 +249,10 @@ void OrnASObject::setValue<double>(double value, int type) {
 }
 
 void OrnASObject::clear() {
-    className_.clear();
+    className_.reset();
     memberName_.clear();
     value_.clear();
+    numberInline_ = false;
     hasClassName_ = hasMemberName_ = hasValue_ = false;
     length_ = 0;
     if (children_) children_->removeAllObjects();
@@ -245,7 +270,21 @@ void OrnASObject::setMemberName(std::string&& name) {
 
 void OrnASObject::setClassName(const char* name) {
     hasClassName_ = name != nullptr;
-    className_ = name ? name : "";
+    assignClassName(name ? name : "", name ? std::strlen(name) : 0);
+}
+
+const std::string& OrnASObject::classNameString() const {
+    static const std::string empty;
+    return className_ ? *className_ : empty;
+}
+
+void OrnASObject::assignClassName(const char* name, std::size_t length) {
+    if (length == 0)
+        className_.reset();
+    else if (className_)
+        className_->assign(name, length);
+    else
+        className_ = std::make_unique<std::string>(name, length);
 }
 
 void OrnASObject::appendChild(OrnASObject* child) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/base/Array.h"
@@ -41,6 +44,10 @@ public:
     OrnASObject();
     ~OrnASObject() override;
 
+    // Nodes come from a pool: a decode makes and frees them by the hundred thousand.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
+
     // Factories: every result is a new autoreleased node.
     static OrnASObject* objectArrayWithCapacity(unsigned int capacity);
     static OrnASObject* objectWithClassname(const char* className, unsigned int capacity);
@@ -76,14 +83,17 @@ public:
 
     DataType getType() const { return type_; }
     uint32_t getLength() const { return length_; }
-    const char* getClassName() const { return hasClassName_ ? className_.c_str() : nullptr; }
+    const char* getClassName() const { return hasClassName_ ? classNameString().c_str() : nullptr; }
     const char* getMemberName() const { return hasMemberName_ ? memberName_.c_str() : nullptr; }
     bool hasMemberName() const { return hasMemberName_; }
 
     const std::string& memberNameString() const { return memberName_; }
-    const std::string& classNameString() const { return className_; }
+    const std::string& classNameString() const;
     // The raw value bytes (a text without its terminator, or the host-order number).
-    const std::string& valueBytes() const { return value_; }
+    const std::string& valueBytes() const {
+        if (numberInline_) keepNumberAsText();
+        return value_;
+    }
 
     void setMemberName(const char* name);
     void setMemberName(std::string&& name);
@@ -95,14 +105,37 @@ private:
     friend class OrnAMFCodec;
 
     static OrnASObject* make(DataType type);
+    // assign() without its overlap handling: the bytes never lie inside `target`.
+    static void replaceText(std::string& target, const char* bytes, std::size_t length) {
+        target.clear();
+        target.append(bytes, length);
+    }
     void setInt(int value);
     void setDouble(double value, DataType type);
     void setText(const char* text, std::size_t length, DataType type);
+    // Numbers keep their bytes in the node; valueBytes() turns them into text storage when asked.
+    void setNumber(const void* bytes, uint32_t length);
+    void keepNumberAsText() const;
+    // The first sizeof(T) value bytes as a T; 0 when there are fewer.
+    template <typename T>
+    T readNumber() const {
+        T value{};
+        if (numberInline_) {
+            if (length_ >= sizeof(T)) std::memcpy(&value, number_, sizeof(T));
+        } else if (value_.size() >= sizeof(T)) {
+            std::memcpy(&value, value_.data(), sizeof(T));
+        }
+        return value;
+    }
+    void assignClassName(const char* name, std::size_t length);
     void createChildren(unsigned int capacity);
 
     // Ordered so the small fields share words: every decoded value is one of these.
-    std::string className_;
-    std::string value_;  // std::string keeps a terminator after the bytes, so texts read as C strings
+    // Held apart: most nodes have none, and an empty one needs no text.
+    std::unique_ptr<std::string> className_;
+    // std::string keeps a terminator after the bytes, so texts read as C strings. Mutable: numbers
+    // are copied in only when their bytes are asked for.
+    mutable std::string value_;
     std::string memberName_;
     engine::Array* children_ = nullptr;
     // The writer's string table without a hash map: the table generation and index under which
@@ -114,6 +147,8 @@ private:
     bool hasClassName_ = false;
     bool hasMemberName_ = false;
     bool hasValue_ = false;
+    mutable bool numberInline_ = false;  // the value bytes are number_, not value_
+    char number_[8];
 };
 
 template <>

@@ -423,4 +423,20 @@ TEST_F(EmulationEnhancement, SkillsCostLevelTimesCoinTimesMaterials) {
     expectShortage("SkillAction.compositeSkill", composite(1, {4}), "Not enough gold", "gold");
 }
 
+TEST_F(EmulationEnhancement, ASkillAtTheLastSheetRowIsChargedAndKeepsItsLevel) {
+    auto* sheet = dynamic_cast<engine::Dictionary*>(registry_->objectForKey("SkillExpSheetConfig"));
+    ASSERT_NE(sheet, nullptr);
+    for (int level = 5; level <= 10; ++level) sheet->removeObjectForKey(level);
+    Skill* target = addSkill(1, 201, 4);
+    addSkill(2, 202);
+    const int cost = enhancementCost(EnhancementKind::Skill, 4, 1);
+    ASSERT_GT(cost, 0);
+    Caller& done = send("SkillAction.compositeSkill", composite(1, {2}, 0, 0, 0, 30));
+    ASSERT_TRUE(done.object);
+    EXPECT_EQ(player_->gold, 1000 - cost);
+    EXPECT_EQ(target->level, 4);
+    EXPECT_EQ(target->exp, 30) << "with no row 5 the experience waits";
+    EXPECT_EQ(player_->getSkillById(2), nullptr) << "the material is spent";
+}
+
 }  // namespace

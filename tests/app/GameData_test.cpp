@@ -28,6 +28,7 @@
 #include "net/amf/OrnASObject.h"
 #include "platform/OrnWebview.h"
 #include "tests/app/TestPlayer.h"
+#include "tests/net/amf/AmfTestUtil.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SaveDirFixture.h"
 #include "util/AudioManager.h"
@@ -714,7 +715,10 @@ TEST_F(GameDataTest, ABadPacketOffersRetryAndKeepsTheOldRegistry) {
     const Case cases[] = {
         {"4 bytes", std::string("\x00\x03\x00\x00", 4), true, "shorter than 8 bytes"},
         {"corrupt deflate", enciphered(corrupt, kConfigKey), true, "does not inflate"},
-        {"past the inflate cap", enciphered(pastTheCap(), kConfigKey), true, "inflates past 64 MiB"},
+        {"past the inflate cap", enciphered(pastTheCap(), kConfigKey), true, "inflates past 16 MiB"},
+        {"millions of values in a small packet",
+         enciphered(deflated(amf_test::packetAround(amf_test::nullArray(3000000))), kConfigKey), true,
+         "values past the ceiling"},
         {"version other than 3", enciphered(deflated(amfPacket(configBody(true, 1, 1), 0)), kConfigKey), true,
          "not an AMF packet of version 3"},
         {"under another key", ConfigPacket::encode(configBody(true, 1, 1), kSaveKey), true,

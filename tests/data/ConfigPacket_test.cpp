@@ -7,12 +7,16 @@
 #include <iterator>
 #include <string>
 
+#include "bench/ConfigPacketGenerator.h"
+#include "data/ConfigSections.h"
 #include "data/EquipmentConfig.h"
 #include "data/PlayerHeroConfig.h"
 #include "data/SystemConfig.h"
 #include "net/amf/OrnAMFCodec.h"
 #include "net/amf/OrnAMFMessage.h"
 #include "tests/data/ModelFixture.h"
+#include "tests/net/amf/AmfTestUtil.h"
+#include "tests/support/LogCapture.h"
 #include "util/Keys.h"
 
 using data_test::amf;
@@ -91,7 +95,7 @@ TEST_F(ConfigPacketTest, CorruptPacketsFailWithAReason) {
         {"not zlib", enciphered(std::string(64, 'x')), "does not inflate"},
         {"truncated zlib", good.substr(0, good.size() - 3), "does not inflate"},
         {"a flipped bit", flipped, "does not inflate"},
-        {"too large when inflated", enciphered(bomb), "inflates past 64 MiB"},
+        {"too large when inflated", enciphered(bomb), "inflates past 16 MiB"},
         {"version 0", enciphered(compressed(amfPacket(0))), "not an AMF packet of version 3"},
         {"one byte", enciphered(compressed(std::string(1, '\0'))), "not an AMF packet of version 3"},
         {"a packet cut short", enciphered(compressed(amfPacket(3).substr(0, 12))),
@@ -102,6 +106,28 @@ TEST_F(ConfigPacketTest, CorruptPacketsFailWithAReason) {
         EXPECT_EQ(ConfigPacket::decode(c.bytes, kTestKey, &error), nullptr) << c.what;
         EXPECT_EQ(error, c.reason) << c.what;
     }
+}
+
+TEST_F(ConfigPacketTest, ASmallPacketOfMillionsOfValuesIsRefused) {
+    const std::string packed = compressed(amf_test::packetAround(amf_test::nullArray(3000000)));
+    ASSERT_LT(packed.size(), 64u * 1024u) << "a small download";
+    testing_support::LogCapture log;
+    std::string error;
+    EXPECT_EQ(ConfigPacket::decode(enciphered(packed), kTestKey, &error), nullptr);
+    EXPECT_EQ(error, "the AMF packet does not decode to a body");
+    EXPECT_TRUE(log.mentions("3000000 values past the ceiling")) << (log.lines().empty() ? "" : log.lines().back());
+}
+
+// The largest packet we read, the benchmarks' 35,000 rows, stays well inside every limit.
+TEST_F(ConfigPacketTest, TheBenchmarkPacketLoads) {
+    const std::string bytes = ConfigPacket::encode(bench_support::makeGameConfigBody(35000), kTestKey);
+    engine::AutoreleasePool::getInstance().drain();
+    std::string error;
+    orn::OrnASObject* body = ConfigPacket::decode(bytes, kTestKey, &error);
+    ASSERT_NE(body, nullptr) << error;
+    model.registry.reset(GameConfig::createGameConfig(body));
+    EXPECT_EQ(model.registry->count(), configSections().size());
+    EXPECT_EQ(GameConfig::getConfig("HeroConfig")->count(), 35000u / configSections().size());
 }
 
 TEST_F(ConfigPacketTest, BodiesTheWriterCannotWriteAreRefused) {

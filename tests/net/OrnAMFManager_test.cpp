@@ -15,6 +15,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/platform/NotificationCenter.h"
 #include "net/amf/OrnAMFCodec.h"
+#include "tests/net/amf/AmfTestUtil.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "util/Keys.h"
@@ -228,6 +229,8 @@ TEST_F(RemoteCallTest, RepliesThatAreNoPacketFail) {
          {OrnAMFManager::Pass::Retrying, OrnAMFManager::Pass::Dropped}},
         {"does not decode", std::string("\x00\x03\x00\x00\x00\x05zzzzzzzz", 14), {OrnAMFManager::Pass::Sent}},
         {"no body", std::string("\x00\x03\x00\x00\x00\x00", 6), {OrnAMFManager::Pass::Sent}},
+        {"millions of values", amf_test::packetAround(amf_test::nullArray(static_cast<uint32_t>(orn::OrnAMFCodec::kMaxNodes) + 1)),
+         {OrnAMFManager::Pass::Sent}},
     };
     for (const Case& c : cases) {
         server.setAmfEndpoint("/gateway", kTestKey, c.packet);

@@ -7,6 +7,7 @@
 
 #include "engine/base/Object.h"
 #include "net/amf/OrnAMFCodec.h"
+#include "net/amf/OrnAMFMessage.h"
 #include "net/amf/OrnASObject.h"
 
 namespace amf_test {
@@ -78,6 +79,26 @@ inline orn::OrnAMFCodec* readerOf(const std::string& bytes) {
 
 inline orn::OrnASObject* decode(const std::string& bytes) {
     return readerOf(bytes)->getASObject();
+}
+
+// One array of `count` nulls (count below 2^28): a few kilobytes of zlib inflate into millions of values.
+inline std::string nullArray(uint32_t count) {
+    orn::OrnAMFCodec* header = orn::OrnAMFCodec::create();
+    header->inputVarInt(count * 2 + 1);
+    return "\x09" + std::string(reinterpret_cast<const char*>(header->data()), header->length()) + "\x01" +
+           std::string(count, '\x01');
+}
+
+// The writer's packet (version 3, one body "null" "/1") with `valueBytes` as its body's value.
+inline std::string packetAround(const std::string& valueBytes) {
+    orn::OrnAMFMessage* message = orn::OrnAMFMessage::create();
+    message->setVersion(3);
+    message->addBody(orn::OrnAMFMessageBody::messageBodyWithTarget("null", "/1", orn::OrnASObject::objectWithInt(0)));
+    orn::OrnAMFCodec* codec = orn::OrnAMFCodec::create();
+    if (!codec->inputMessage(message)) return std::string();
+    // The placeholder is the last value written: 04 00.
+    std::string bytes(reinterpret_cast<const char*>(codec->data()), codec->length() - 2);
+    return bytes + valueBytes;
 }
 
 // Same types, names, class names, value bytes and children, recursively. A missing class name equals

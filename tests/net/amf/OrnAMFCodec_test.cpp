@@ -301,6 +301,40 @@ TEST_F(OrnAMFCodecTest, HostileValuesFailCleanly) {
     }
 }
 
+TEST_F(OrnAMFCodecTest, ValuesPastTheCeilingAreRefusedBeforeTheyAreMade) {
+    testing_support::LogCapture log;
+    const uint32_t count = static_cast<uint32_t>(OrnAMFCodec::kMaxNodes) + 1;
+    OrnAMFCodec* codec = amf_test::readerOf(amf_test::nullArray(count));
+    EXPECT_EQ(codec->getASObject(), nullptr);
+    EXPECT_TRUE(log.mentions("past the ceiling")) << (log.lines().empty() ? "" : log.lines().back());
+    EXPECT_EQ(codec->readPosition(), 0u);
+
+    // Many small arrays reach the ceiling one value at a time.
+    const uint32_t perRow = 1000, rowCount = count / perRow + 1;
+    OrnAMFCodec* header = OrnAMFCodec::create();
+    header->inputVarInt(rowCount * 2 + 1);
+    std::string rows = "\x09" + std::string(reinterpret_cast<const char*>(header->data()), header->length()) + "\x01";
+    for (uint32_t i = 0; i < rowCount; ++i) rows += amf_test::nullArray(perRow);
+    EXPECT_EQ(decode(rows), nullptr);
+    EXPECT_TRUE(log.mentions("in one decode")) << (log.lines().empty() ? "" : log.lines().back());
+}
+
+TEST_F(OrnAMFCodecTest, BytesAfterAValueGrantItNoBudget) {
+    // Eight references to the first element, each copying its 2,000 values in two bytes: past the
+    // budget of the value's own bytes, however many bytes follow it.
+    auto withReferences = [](int n) {
+        std::string bytes = "\x09" + std::string(1, static_cast<char>((n + 1) * 2 + 1)) + "\x01";
+        bytes += amf_test::nullArray(2000);
+        for (int i = 0; i < n; ++i) bytes += fromHex("09 02");
+        return bytes;
+    };
+    ASSERT_NE(decode(withReferences(2)), nullptr) << "two copies fit the value's own bytes";
+    testing_support::LogCapture log;
+    OrnAMFCodec* codec = amf_test::readerOf(withReferences(8) + std::string(1 << 20, '\x01'));
+    EXPECT_EQ(codec->getASObject(), nullptr);
+    EXPECT_TRUE(log.mentions("budget")) << (log.lines().empty() ? "" : log.lines().back());
+}
+
 TEST_F(OrnAMFCodecTest, EveryTruncationOfAValueFails) {
     OrnASObject* root = OrnASObject::objectWithClassname("Row", 4);
     orn::appendAmfArgument(root, OrnASObject::objectWithKeyAndValueForString("name", "Ayla"));
