@@ -318,7 +318,7 @@ void QFResourceCenter::loadTaxAniNode(const std::string& name, const StageCallba
     const std::vector<std::string> names{name + ".ani", name + ".png"};
     loadResource(
         names, 0,
-        [this, callback, name](const std::vector<std::string>& paths, int answeredBefore, int total, int) {
+        [callback, name](const std::vector<std::string>& paths, int answeredBefore, int total, int) {
             if (answeredBefore + 1 != total) return;
             engine::Node* stage = nullptr;
             std::shared_ptr<StageLoader> loader = stageLoader();

@@ -12,6 +12,7 @@
 #include "data/PlayerModel.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "net/amf/OrnASObject.h"
 #include "platform/ZURGoldManager.h"
@@ -32,12 +33,9 @@ std::string nowText() {
 }
 
 std::string orderIdOf(const std::string& purchaseData) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value data;
-    std::string errors;
-    if (!reader->parse(purchaseData.data(), purchaseData.data() + purchaseData.size(), &data, &errors) ||
-        !data.isObject() || !data["orderId"].isString())
+    if (!engine::parseJsonText(Json::CharReaderBuilder(), purchaseData, data) || !data.isObject() ||
+        !data["orderId"].isString())
         return "";
     return data["orderId"].asString();
 }

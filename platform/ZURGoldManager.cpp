@@ -10,6 +10,7 @@
 #include "app/GameData.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/platform/NotificationCenter.h"
@@ -47,10 +48,7 @@ int intOf(engine::Dictionary* dictionary, const char* key) {
 }
 
 bool parseJson(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return engine::parseJsonText(Json::CharReaderBuilder(), text, out);
 }
 
 // The store glue of launch and purchases, always present in the library.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/platform/NotificationCenter.h"
@@ -110,11 +111,8 @@ bool ZURPlayerInfo::readObject(Json::Value& json) {
     if (text.empty()) return false;
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors) || !parsed.isObject())
-        return false;
+    if (!engine::parseJsonText(builder, text, parsed) || !parsed.isObject()) return false;
     json = parsed;
     rewardedApps = mapOf(json, "succGetRewardAppSku");
     appsToCheck = mapOf(json, "needCheckAppSku");

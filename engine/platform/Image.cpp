@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -151,9 +152,19 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     if (level < 0) jpegErrorExit(info);
 }
 
+// Called before every row of input is consumed, so a scan past the limit is refused before it is read.
+void jpegProgress(j_common_ptr info) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= kMaxJpegScans) return;
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxJpegScans);
+    longjmp(error->jump, 1);
+}
+
 struct JpegReadState {
     jpeg_decompress_struct info;
     JpegError error;
+    jpeg_progress_mgr progress;
     std::vector<JSAMPROW> rows;
 };
 
@@ -171,6 +182,9 @@ bool decodeJpeg(const uint8_t* data, size_t length, ImagePixels& out, std::strin
         return false;
     }
     jpeg_create_decompress(&info);
+    state->progress = jpeg_progress_mgr{};
+    state->progress.progress_monitor = jpegProgress;
+    info.progress = &state->progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);

@@ -24,6 +24,9 @@ struct ImagePixels {
 
 // Images come from the resource server too, so decoding treats every byte as untrusted.
 constexpr int kMaxImageDimension = 8192;
+// The standard progressions take about ten scans, and every scan is a pass over the whole image: a
+// file of thousands of them would hold the main thread for tens of seconds.
+constexpr int kMaxJpegScans = 100;
 
 // The format the bytes start with (Unknown when none).
 ImageFormat detectImageFormat(const uint8_t* data, size_t length);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
@@ -53,11 +54,8 @@ void UserDefault::ensureLoaded() {
         Json::CharReaderBuilder builder;
         Json::CharReaderBuilder::strictMode(&builder.settings_);
         builder.settings_["stackLimit"] = 64;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        const char* begin = reinterpret_cast<const char*>(bytes->data());
         Json::Value root;
-        std::string errors;
-        if (!reader->parse(begin, begin + bytes->size(), &root, &errors)) {
+        if (!parseJsonText(builder, std::string(bytes->begin(), bytes->end()), root)) {
             reason = "is not valid JSON";
         } else if (!root.isObject()) {
             reason = "does not hold an object";

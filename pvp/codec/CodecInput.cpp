@@ -28,11 +28,17 @@ CodecInput::CodecInput(const char* bytes, int size) : CodecInput(bytes, 0, size)
 
 CodecInput::CodecInput(const char* bytes, int offset, int size)
     : CodecInputBuffer(bytes, offset, size),
-      budget(static_cast<long long>(WORK_PER_BYTE) * capacity + WORK_BASE) {}
+      budget(static_cast<long long>(WORK_PER_BYTE) * capacity + WORK_BASE),
+      textBudget(static_cast<long long>(TEXT_PER_BYTE) * capacity + TEXT_BASE) {}
 
 void CodecInput::charge(long long units) {
     work += units;
     if (work > budget) throw IOException();
+}
+
+void CodecInput::chargeText(long long bytes) {
+    textCharged += bytes;
+    if (textCharged > textBudget) throw IOException();
 }
 
 int CodecInput::nextInt(int pos) {
@@ -84,9 +90,16 @@ std::string CodecInput::readstr(int pos) {
     int at = position;
     int length = nextInt(-1);
     if (length == -1) return std::string();
-    if (length == -2) return followReference<std::string>([this](int offset) { return readstr(offset); });
+    if (length == -2) {
+        const long long before = textCharged;
+        std::string found = followReference<std::string>([this](int offset) { return readstr(offset); });
+        // A text read afresh behind the reference has been charged there.
+        if (textCharged == before) chargeText(static_cast<long long>(found.size()));
+        return found;
+    }
     if (length < -2 || length > remaining()) throw IOException();
     charge(length);
+    chargeText(length);
     std::string text(static_cast<std::size_t>(length), '\0');
     readBytes(&text[0], length, false, -1);
     return record(at, std::move(text));

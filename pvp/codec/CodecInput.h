@@ -15,13 +15,18 @@
 //
 // Malformed or hostile input ends in IOException and nothing else: nesting is limited to
 // MAX_DEPTH, the values read (re-reads through back-references included) to WORK_PER_BYTE per
-// input byte, and every count, offset and table position is checked before it is used.
+// input byte, the text handed out (copies through back-references included) to TEXT_PER_BYTE per
+// input byte plus TEXT_BASE, and every count, offset and table position is checked before it is used.
 class CodecInput : public CodecInputBuffer {
 public:
     // Well-formed messages nest about five deep.
     static const int MAX_DEPTH = 32;
     static const int WORK_PER_BYTE = 16;
     static const int WORK_BASE = 64;
+    // A back-reference takes a few bytes and copies a whole text, so memory would grow with the
+    // square of the frame; the floor lets honest frames reuse their texts freely.
+    static const int TEXT_PER_BYTE = 64;
+    static const int TEXT_BASE = 4 << 20;
 
     CodecInput(const char* bytes, int size);
     CodecInput(const char* bytes, int offset, int size);
@@ -75,6 +80,7 @@ private:
     class Nesting;
 
     void charge(long long units);
+    void chargeText(long long bytes);
     int nextInt(int pos);
     // A table or field position, checked to lie within the data.
     int checkedPosition(long long at) const;
@@ -124,4 +130,6 @@ private:
     int depth = 0;
     long long work = 0;
     long long budget = 0;
+    long long textCharged = 0;
+    long long textBudget = 0;
 };

@@ -398,6 +398,10 @@ TEST_F(StoreGlueTest, PlayerInfoFileRoundTripsAndReadsComments) {
     ASSERT_TRUE(saveBteaFile(ZURPlayerInfo::kFileName, "{\"maxScore\": ", true));
     EXPECT_FALSE(other.readObject(read));
     EXPECT_EQ(other.maxScore, 3);
+    // Nesting past the JSON reader's limit is refused like any malformed file, not thrown.
+    ASSERT_TRUE(saveBteaFile(ZURPlayerInfo::kFileName, "{\"maxScore\": " + std::string(2000, '['), true));
+    EXPECT_FALSE(other.readObject(read));
+    EXPECT_EQ(other.maxScore, 3);
 }
 
 }  // namespace

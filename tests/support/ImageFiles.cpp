@@ -72,7 +72,32 @@ std::vector<uint8_t> makePngRaw(int width, int height, int colorType, int bitDep
     return out;
 }
 
-std::vector<uint8_t> makeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality) {
+namespace {
+
+// The AC coefficients 1..63 of each of the three components cut into bands, `scans` - 1 bands in all.
+std::vector<jpeg_scan_info> bandedScans(int scans) {
+    if (scans < 4 || scans > 1 + 3 * 63) throw std::invalid_argument("scan count out of range");
+    std::vector<jpeg_scan_info> script;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = 3;
+    for (int c = 0; c < 3; ++c) dc.component_index[c] = c;
+    script.push_back(dc);
+    for (int c = 0; c < 3; ++c) {
+        const int bands = (scans - 1) / 3 + (c < (scans - 1) % 3 ? 1 : 0);
+        for (int b = 0; b < bands; ++b) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = c;
+            ac.Ss = 1 + b * 63 / bands;
+            ac.Se = (b + 1) * 63 / bands;
+            script.push_back(ac);
+        }
+    }
+    return script;
+}
+
+std::vector<uint8_t> encodeJpegWith(int width, int height, const std::vector<uint8_t>& rgb, int quality,
+                                    int progressiveScans) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -86,6 +111,14 @@ std::vector<uint8_t> makeJpeg(int width, int height, const std::vector<uint8_t>&
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    std::vector<jpeg_scan_info> script;
+    if (progressiveScans == 0) {
+        jpeg_simple_progression(&info);
+    } else if (progressiveScans > 0) {
+        script = bandedScans(progressiveScans);
+        info.scan_info = script.data();
+        info.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         auto* row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * width * 3]);
@@ -96,6 +129,16 @@ std::vector<uint8_t> makeJpeg(int width, int height, const std::vector<uint8_t>&
     jpeg_destroy_compress(&info);
     free(buffer);
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> makeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality) {
+    return encodeJpegWith(width, height, rgb, quality, -1);
+}
+
+std::vector<uint8_t> makeProgressiveJpeg(int width, int height, const std::vector<uint8_t>& rgb, int scans) {
+    return encodeJpegWith(width, height, rgb, 95, scans);
 }
 
 }  // namespace testing_support

@@ -19,5 +19,8 @@ std::vector<uint8_t> makePngRaw(int width, int height, int colorType, int bitDep
                                 const std::vector<uint8_t>& paletteAlpha = {});
 // A baseline JPEG of `rgb` (rows top first).
 std::vector<uint8_t> makeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95);
+// A progressive JPEG of `rgb`: libjpeg's standard progression when `scans` is 0, otherwise exactly
+// `scans` scans (4 to 190): the DC scan, then the AC coefficients of each colour cut into bands.
+std::vector<uint8_t> makeProgressiveJpeg(int width, int height, const std::vector<uint8_t>& rgb, int scans);
 
 }  // namespace testing_support

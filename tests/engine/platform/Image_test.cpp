@@ -128,6 +128,39 @@ TEST(Image, DecodesJpegAsRgb) {
     AutoreleasePool::getInstance().drain();
 }
 
+// Each scan is a pass over the whole image, so a file may hold only so many; the standard progression
+// and a script of exactly the limit still decode to the same picture as the baseline file.
+TEST(Image, ProgressiveJpegsPastTheScanLimitAreRefused) {
+    const auto rgb = gradientRgb(16, 8);
+    ImagePixels baseline;
+    std::string error;
+    auto plain = makeJpeg(16, 8, rgb);
+    ASSERT_TRUE(decodeImage(plain.data(), plain.size(), ImageFormat::Jpeg, baseline, error)) << error;
+    for (int scans : {0, kMaxJpegScans}) {
+        SCOPED_TRACE(scans);
+        auto jpeg = testing_support::makeProgressiveJpeg(16, 8, rgb, scans);
+        ImagePixels pixels;
+        ASSERT_TRUE(decodeImage(jpeg.data(), jpeg.size(), ImageFormat::Auto, pixels, error)) << error;
+        EXPECT_EQ(pixels.width, 16);
+        ASSERT_EQ(pixels.bytes.size(), baseline.bytes.size());
+        uint8_t corner[4];
+        Image* image = Image::createWithPixels(pixels);
+        ASSERT_NE(image, nullptr);
+        image->pixelAt(15, 7, corner);
+        EXPECT_GT(corner[0], 225);
+    }
+
+    auto tooMany = testing_support::makeProgressiveJpeg(16, 8, rgb, kMaxJpegScans + 1);
+    ImagePixels pixels;
+    EXPECT_FALSE(decodeImage(tooMany.data(), tooMany.size(), ImageFormat::Auto, pixels, error));
+    EXPECT_EQ(error, "more than " + std::to_string(kMaxJpegScans) + " scans");
+    EXPECT_TRUE(pixels.bytes.empty());
+    testing_support::LogCapture log;
+    EXPECT_EQ(Image::createWithImageData(tooMany.data(), tooMany.size()), nullptr);
+    EXPECT_TRUE(log.mentions("image: cannot decode: more than"));
+    AutoreleasePool::getInstance().drain();
+}
+
 // Every strict prefix of a valid file, and corrupt or unsupported data, fail with a reason.
 TEST(Image, RejectsTruncatedCorruptAndUnsupportedData) {
     auto png = makePngRgba(2, 2, kFourPixels);

@@ -94,6 +94,7 @@ TEST_F(UserDefaultTest, UnreadableFilesAreKeptAside) {
         {"trailing data", "{\"a\": 1} s3cret-value"},
         {"empty file", ""},
         {"binary", std::string("\xff\xfe\0s3cret-value", 15)},
+        {"nested past the reader's depth limit", std::string(100, '[') + "\"s3cret-value\""},
     };
     for (const auto& [what, content] : bad) {
         SCOPED_TRACE(what);

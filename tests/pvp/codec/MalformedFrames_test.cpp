@@ -71,6 +71,34 @@ std::shared_ptr<std::vector<std::shared_ptr<model::GameObject>>> readObjects(con
     return in.readGameObject_array(0);
 }
 
+// Counts the bytes of every text the reader hands out (nested reads through a reference count again).
+class TextCountingInput : public CodecInput {
+public:
+    using CodecInput::CodecInput;
+    std::string readstr(int pos) override {
+        std::string text = CodecInput::readstr(pos);
+        handedOut += static_cast<long long>(text.size());
+        return text;
+    }
+    long long handedOut = 0;
+};
+
+// An array of GameObjects, encoded by the writer: a GameError holding `text`, then `players` times
+// one Player whose name and declaration are that text. The writer stores the Player once and refers
+// back to it; the reader reads it again for every element, copying the text twice each time.
+std::string sharedTextFrame(const std::string& text, int players) {
+    auto error = std::make_shared<model::GameError>();
+    error->setErrmsg(text);
+    auto player = std::make_shared<model::Player>();
+    player->setName(text);
+    player->setDeclare(text);
+    std::vector<std::shared_ptr<model::GameObject>> items{error};
+    items.insert(items.end(), static_cast<std::size_t>(players), player);
+    CodecOutput out;
+    out.writeGameObject_array(&items);
+    return std::string(out.data, out.position);
+}
+
 }  // namespace
 
 TEST(MalformedFrames, HostileFramesThrowIOException) {
@@ -217,4 +245,29 @@ TEST(MalformedFrames, HugeCountsAreRefusedBeforeAnythingIsReserved) {
     EXPECT_THROW(objects.readGameObject_array(0), IOException);
     CodecInput maps(stored.data(), size);
     EXPECT_THROW(maps.readstr_str(0), IOException);
+}
+
+TEST(MalformedFrames, TextsCopiedThroughReferencesHaveALimit) {
+    const std::string text(8192, 'n');
+    // A dozen copies of an 8 KB text fit under the floor.
+    const std::string honest = sharedTextFrame(text, 6);
+    CodecInput small(honest.data(), static_cast<int>(honest.size()));
+    auto read = small.readGameObject_array(0);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 7u);
+    auto last = std::dynamic_pointer_cast<model::Player>(read->back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getDeclare(), text);
+
+    // 2,000 elements in about 14 KB would hand out 32 MB of text.
+    const std::string hostile = sharedTextFrame(text, 2000);
+    ASSERT_LT(hostile.size(), 20000u);
+    TextCountingInput in(hostile.data(), static_cast<int>(hostile.size()));
+    EXPECT_THROW(in.readGameObject_array(0), IOException);
+    const long long limit =
+        static_cast<long long>(CodecInput::TEXT_PER_BYTE) * static_cast<long long>(hostile.size()) +
+        CodecInput::TEXT_BASE;
+    // Refused within one text of the limit, long before the 32 MB.
+    EXPECT_GT(in.handedOut, limit - 2 * static_cast<long long>(text.size()));
+    EXPECT_LE(in.handedOut, limit + static_cast<long long>(text.size()));
 }
