@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Object.h"
 #include "engine/scene/Label.h"
 #include "ui/kit/CustomerLayer.h"
+
+class BallEffectTarget;
+class QFPPLayer;
 
 // The topmost root layer: floating toasts, and the shared layer of pre-rendered particle sequences.
 // Touch off; it never claims a touch. While it is in the scene it is the kit presenter's toast target.
@@ -31,8 +36,29 @@ public:
     void showVisibleLabel(engine::Node* node);
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
 
+    // The process's one layer of pre-rendered particle sequences: made by the first top layer, never
+    // released, and a child of the top layer that set it up last.
+    void initNeedPyro();
+    static QFPPLayer* sharedSequenceLayer();
+    // Removes every child (toasts on screen too) and keeps the sequence layer.
+    void removeUnuserLayer();
+    // A ball's dissolve effect at its board cell: "pyro/fight/ball<kind>.pd", and with a path also the
+    // path sequence. Its end (frame 5 with a path, else completion) tells the ball, while a fight runs.
+    // Kind 6 has no effect. When the sequence cannot be made the ball is told on the next frame, so the
+    // board never waits for it; a ball that has gone is told nothing.
+    void showBallPyro(int column, int row, int kind, BallEffectTarget* ball, int withPath);
+
     std::size_t pendingToastCount() const { return queue_.size(); }
 
 private:
+    struct PendingFinish {
+        BallEffectTarget* ball;
+        std::weak_ptr<void> token;
+        uint64_t frame;
+    };
+    static void finishBall(BallEffectTarget* ball, const std::weak_ptr<void>& token);
+
     std::vector<engine::Retained<engine::LabelTTF>> queue_;
+    std::vector<PendingFinish> pendingFinishes_;
+    uint64_t updates_ = 0;  // frames this layer has seen
 };
