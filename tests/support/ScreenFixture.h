@@ -11,14 +11,10 @@
 #include "engine/scene/Sprite.h"
 #include "tests/support/SaveDirFixture.h"
 #include "tests/support/TouchInjector.h"
-
-namespace engine {
-class Layer;
-}
-class CustomerLayer;
-class DialogLayer;
-class WindowLayer;
-class RiLoTopLayer;
+#include "ui/kit/CustomerLayer.h"
+#include "ui/kit/DialogLayer.h"
+#include "ui/kit/RiLoTopLayer.h"
+#include "ui/kit/WindowLayer.h"
 
 namespace testing_support {
 
