@@ -20,11 +20,13 @@
 #include "tests/support/GlContext.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/WidgetActions.h"
+#include "net/QFResourceCenter.h"
 #include "ui/kit/CustomerLayer.h"
 #include "ui/kit/DialogLayer.h"
 #include "ui/kit/RiLoTopLayer.h"
 #include "ui/kit/ScreenKit.h"
 #include "ui/kit/WindowLayer.h"
+#include "ui/movieclip/MovieClipStageLoader.h"
 #include "util/AudioManager.h"
 
 namespace testing_support {
@@ -61,6 +63,7 @@ void ScreenFixture::SetUp() {
         view->setDesignResolutionSize(320, 568, engine::ResolutionPolicy::ShowAll);
     }
     registerScreenKit();
+    registerMovieClipStageLoader();
 
     engine::Node* root = scene();
     pages_ = CustomerLayer::createWithPriority<CustomerLayer>(kPagePriority);
@@ -68,6 +71,7 @@ void ScreenFixture::SetUp() {
     root->addChild(pages_, kPageZOrder);
     windows_ = addRoot<WindowLayer>(root, WindowLayer::kTouchPriority, WindowLayer::kZOrder);
     dialogs_ = addRoot<DialogLayer>(root, DialogLayer::kTouchPriority, DialogLayer::kZOrder);
+    animations_ = addRoot<AnimationLayer>(root, AnimationLayer::kTouchPriority, AnimationLayer::kZOrder);
     top_ = addRoot<RiLoTopLayer>(root, RiLoTopLayer::kTouchPriority, RiLoTopLayer::kZOrder);
     game->windowLayer = windows_;
     game->dialogLayer = dialogs_;
@@ -84,11 +88,23 @@ void ScreenFixture::TearDown() {
     game->windowLayer = nullptr;
     game->dialogLayer = nullptr;
     game->setMessagePresenter(nullptr);
+    waiting_ = nullptr;
     SaveDirTest::TearDown();
+    QFResourceCenter::setStageLoader(nullptr);
     engine::TextureCache::getInstance().removeAllTextures();
     GameData::resetInstance();
     engine::AudioEngine::resetInstance();
     riloAudio::AudioManager::resetInstance();
+}
+
+LoadingView* ScreenFixture::showWaitingView() {
+    if (!waiting_) waiting_ = addRoot<LoadingView>(scene(), LoadingView::kTouchPriority, LoadingView::kZOrder);
+    return waiting_;
+}
+
+void ScreenFixture::hideWaitingView() {
+    if (waiting_) waiting_->removeFromParentAndCleanup(true);
+    waiting_ = nullptr;
 }
 
 void ScreenFixture::advance(double seconds) {

@@ -11,8 +11,10 @@
 #include "engine/scene/Sprite.h"
 #include "tests/support/SaveDirFixture.h"
 #include "tests/support/TouchInjector.h"
+#include "ui/kit/AnimationLayer.h"
 #include "ui/kit/CustomerLayer.h"
 #include "ui/kit/DialogLayer.h"
+#include "ui/kit/LoadingView.h"
 #include "ui/kit/RiLoTopLayer.h"
 #include "ui/kit/WindowLayer.h"
 
@@ -20,7 +22,8 @@ namespace testing_support {
 
 // The main scene in miniature, for every screen test: over SaveDirTest, with GameData (its gateway
 // made), the audio engine and the audio switches fresh; the built package as the package directory
-// (the kit's placeholder pictures); the kit's presenter installed; the design size of a 320 x 480
+// (the kit's placeholder pictures and clip packages); the kit's presenter and the movie-clip stage
+// loader installed (the loader is reset to null afterwards); the design size of a 320 x 480
 // phone (or the tall 320 x 568 one); and a running scene holding the root layers made from the kit's
 // classes, at their priorities and z orders, plus a page container (priority -300000, z 300000, touch
 // off) to push screens on. GameData's windowLayer and dialogLayer point at the window and dialog
@@ -46,6 +49,11 @@ public:
     DialogLayer* dialogLayer() const { return dialogs_; }
     WindowLayer* windowLayer() const { return windows_; }
     CustomerLayer* pages() const { return pages_; }
+    AnimationLayer* animationLayer() const { return animations_; }
+    // The waiting view comes and goes as the main scene shows it for a request.
+    LoadingView* showWaitingView();
+    void hideWaitingView();
+    LoadingView* waitingView() const { return waiting_; }
 
     // --- time: whole frames of kFrame ---
     // At least `seconds` of frames (rounded up to whole frames).
@@ -75,6 +83,8 @@ private:
     DialogLayer* dialogs_ = nullptr;
     WindowLayer* windows_ = nullptr;
     CustomerLayer* pages_ = nullptr;
+    AnimationLayer* animations_ = nullptr;
+    LoadingView* waiting_ = nullptr;
 };
 
 // --- readers beside SceneQuery ---
