@@ -68,6 +68,11 @@ ShaderCache& ShaderCache::getInstance() {
     return cache;
 }
 
+ShaderProgram* ShaderCache::findProgram(const std::string& key) const {
+    auto found = programs_.find(key);
+    return found != programs_.end() ? found->second.get() : nullptr;
+}
+
 ShaderProgram* ShaderCache::programForKey(const std::string& key) {
     auto found = programs_.find(key);
     if (found != programs_.end()) return found->second.get();

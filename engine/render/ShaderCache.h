@@ -26,6 +26,8 @@ public:
     // Null (with a log line) when the key is unknown or the built-in program cannot be made.
     ShaderProgram* programForKey(const std::string& key);
     void addProgram(ShaderProgram* program, const std::string& key);
+    // The program under a key, or null (nothing built, nothing logged).
+    ShaderProgram* findProgram(const std::string& key) const;
     // Drops every program (their GL names go with them).
     void purge();
 
