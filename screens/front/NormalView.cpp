@@ -1,0 +1,10 @@
+#include "screens/front/NormalView.h"
+
+#include "screens/PlaceholderLabel.h"
+
+bool NormalView::init() {
+    if (!CustomerLayer::init()) return false;
+    showPlaceholderName(this, "NormalView", 0);
+    setTouchEnabled(false);
+    return true;
+}
