@@ -1,6 +1,6 @@
 #pragma once
 
-// PLACEHOLDER: stands in for the screen of this name until that screen lands; listed in
+// PLACEHOLDER (an empty, touch-free container: it shows no name): stands in for the screen of this name until that screen lands; listed in
 // screens/PLACEHOLDERS.md. Its issue deletes this file and registers the real class under the name.
 // Never keep or extend it: only the main scene, the fight session and their tests rely on it.
 
