@@ -99,7 +99,7 @@ void tapAt(float x, float y) {
     director->getTouchDispatcher()->touchesEnded({{id, pixels}});
 }
 
-void printLaunch(const rilo_host::HostOptions& options, bool clipCopied) {
+void printLaunch(const rilo_host::HostOptions& options, const char* clip) {
     engine::Director* director = engine::Director::getInstance();
     engine::Size design = director->getOpenGLView()->getDesignResolutionSize();
     std::string order;
@@ -108,7 +108,7 @@ void printLaunch(const rilo_host::HostOptions& options, bool clipCopied) {
     std::printf("launch: frame 1, %g x %g from %g x %g, resolution order [%s], tall %s, scale %g, 2001.ani %s\n",
                 design.width, design.height, options.frameWidth, options.frameHeight, order.c_str(),
                 GameData::getInstance()->tallScreen ? "yes" : "no", director->getContentScaleFactor(),
-                clipCopied ? "copied" : "not copied");
+                clip);
 }
 
 void printRootLayers() {
@@ -137,7 +137,15 @@ int main(int argc, char** argv) {
     }
 
     std::string dataDir;
+    // The launch copies this one file out of the package itself, when the data directory lacks it.
+    const bool library = options.scene.empty();
+    const bool clipWasThere =
+        !options.dataDir.empty() && fs::exists(fs::path(options.dataDir) / GameApp::kClipFile);
     if (!prepareDataDirectory(options, dataDir)) return 1;
+    if (library && !clipWasThere) {
+        std::error_code removeError;
+        fs::remove(dataDir + GameApp::kClipFile, removeError);
+    }
     std::printf("data directory: %s\n", dataDir.c_str());
 
     // Wall time starts from the real clock; from then on only the frames move it.
@@ -193,10 +201,8 @@ int main(int argc, char** argv) {
         if (endReason.empty()) endReason = "director ended";
     });
 
-    const bool library = options.scene.empty();
     std::unique_ptr<engine::Application> application;
     rilo_host::HostRecorder recorder;
-    const bool clipWasThere = fs::exists(dataDir + GameApp::kClipFile);
     if (library) {
         registerLibraryScreens();
         application = std::make_unique<GameApp>();
@@ -209,7 +215,7 @@ int main(int argc, char** argv) {
     }
     if (library) {
         recorder.attach();
-        printLaunch(options, !clipWasThere && fs::exists(dataDir + GameApp::kClipFile));
+        printLaunch(options, !fs::exists(dataDir + GameApp::kClipFile) ? "missing" : clipWasThere ? "kept" : "copied");
         printRootLayers();
     }
 
