@@ -32,6 +32,7 @@
 #include "tests/support/RequestRecorder.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/ScreenRecorders.h"
+#include "tests/support/StoreKeys.h"
 #include "ui/kit/CustomerLayer.h"
 
 namespace {
@@ -500,6 +501,26 @@ TEST_F(MainSceneTest, APurchaseWithoutAPendingEntrySendsNothing) {
     ticks(1);
     EXPECT_EQ(countOf(requests.actions(), "ShopAction.buyIngotForAmazon"), 0u);
     EXPECT_TRUE(logs().mentions("no pending purchase for product gems.small"));
+}
+
+TEST_F(MainSceneTest, AConfirmedPurchaseSendsItsStoredDataAndTheCreditClearsIt) {
+    enter();
+    game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
+    testing_support::StoreKeys::store().installAsStoreKey();
+    const std::string data = testing_support::purchaseJson("order-1", kGemPackProduct);
+    const std::string signature = testing_support::StoreKeys::store().sign(data);
+    ZURGoldManager* store = ZURGoldManager::getInstance();
+    ASSERT_TRUE(store->saveBuyIngotInfo({"order-1", kGemPackProduct, data, signature}));
+    testing_support::RequestRecorder requests(*game()->dataManager);
+    engine::NotificationCenter::getInstance().postNotification("ZUR_BUY_GOLD_SUCC",
+                                                               engine::String::create(kGemPackProduct));
+    ASSERT_EQ(countOf(requests.actions(), "ShopAction.buyIngotForAmazon"), 1u);
+    engine::Array* values = requests.requests().back().arguments->getChildren();
+    ASSERT_GE(values->count(), 5u);
+    EXPECT_EQ(static_cast<orn::OrnASObject*>(values->objectAtIndex(3))->getStringValue(), data);
+    EXPECT_EQ(static_cast<orn::OrnASObject*>(values->objectAtIndex(4))->getStringValue(), signature);
+    ticks(1);
+    EXPECT_TRUE(store->pendingPurchases().empty()) << "the emulated credit clears the entry";
 }
 
 TEST_F(MainSceneTest, FreeGoldWithoutANumberDoesNothing) {

@@ -95,6 +95,13 @@ void MainSceneFixture::writePacket(const xxtea::Key& key) {
     row["needBackKey"] = options_.needBackKey;
     row["shopIsVisible"] = options_.shopIsVisible;
     sections["SystemConfig"].append(row);
+    Json::Value pack(Json::objectValue);
+    pack["gid"] = 1;
+    pack["count"] = 60;
+    pack["price"] = 1;
+    pack["productID"] = std::string("1,") + kGemPackProduct;
+    pack["anProductID"] = kGemPackProduct;
+    sections["IngotConfig"].append(pack);
     std::string error;
     orn::OrnASObject* body = configpack::bodyFromSources(sections, error);
     ASSERT_NE(body, nullptr) << error;

@@ -30,10 +30,12 @@ public:
         bool withGl = false;
         bool launch = true;      // false: only HelloWorld::scene, on a 320 x 480 design
         int needBackKey = 0;
-        int shopIsVisible = 1;
+        int shopIsVisible = 1;  // the packet also holds one gem pack, kGemPackProduct
         bool installKey = true;  // false: the packet is enciphered under the stored setting's key
     };
     static const xxtea::Key kConfigKey;
+    // The store product of the packet's one gem pack.
+    static constexpr const char* kGemPackProduct = "com.example.gems60";
 
 protected:
     MainSceneFixture() = default;
