@@ -24,28 +24,22 @@ void CustomerScissorLayer::addChildList(engine::Array* nodes) {
         auto* node = dynamic_cast<engine::Node*>(nodes->objectAtIndex(i));
         if (node) contentHeight_ = static_cast<int>(contentHeight_ + node->getContentSize().height);
     }
+    // Taller than the clip: upwards from y 0. Shorter: hanging from the top edge, the last node at the top.
     const bool tall = contentHeight_ >= clipSize_.height;
-    // Taller than the clip: upwards from y 0. Shorter: downwards from the top edge, last node first.
     float y = 0;
-    if (tall) {
-        for (std::size_t i = 0; i < nodes->count(); ++i) {
-            auto* node = dynamic_cast<engine::Node*>(nodes->objectAtIndex(i));
-            if (!node) continue;
-            node->setAnchorPoint(engine::Point(0, 0));
-            node->setPosition(kNodeX, y);
-            content_->addChild(node);
-            y = static_cast<float>(static_cast<int>(y + node->getContentSize().height));
-        }
-        return;
+    if (!tall) {
+        y = clipSize_.height;
+        for (std::size_t i = 0; i < nodes->count(); ++i)
+            if (auto* node = dynamic_cast<engine::Node*>(nodes->objectAtIndex(i))) y -= node->getContentSize().height;
     }
-    y = clipSize_.height;
-    for (std::size_t i = nodes->count(); i-- > 0;) {
+    for (std::size_t i = 0; i < nodes->count(); ++i) {
         auto* node = dynamic_cast<engine::Node*>(nodes->objectAtIndex(i));
         if (!node) continue;
-        y -= node->getContentSize().height;
         node->setAnchorPoint(engine::Point(0, 0));
         node->setPosition(kNodeX, y);
         content_->addChild(node);
+        y = tall ? static_cast<float>(static_cast<int>(y + node->getContentSize().height))
+                 : y + node->getContentSize().height;
     }
 }
 

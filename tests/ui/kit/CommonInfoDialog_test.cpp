@@ -271,3 +271,33 @@ TEST_F(CommonInfoDialogTest, TapItemNamesTheLayerThatCoversTheButton) {
     EXPECT_TRUE(tapItem(only(), 2));
     EXPECT_FALSE(tapItem(dialogLayer(), 2));
 }
+
+namespace {
+class DrawnDialogTest : public CommonInfoDialogTest {
+protected:
+    DrawnDialogTest() { options_.withGl = true; }
+};
+}  // namespace
+
+TEST_F(DrawnDialogTest, TheDrawnDialogShowsItsBoxAndButtonOverADimmedScreen) {
+    kit_test::Probe* screen = kit_test::Probe::make("home", nullptr, -301000);
+    screen->addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)));
+    pages()->pushNormalLayer(screen, false);
+    GameData::getInstance()->showCommonMessage("Drawn");
+    step();
+    testing_support::PixelGrid frame = testing_support::readFramebuffer();
+    ASSERT_EQ(frame.width, 640);
+    // Design points to the 640 x 960 frame, rows from the top.
+    auto pixel = [&](float x, float y) { return frame.at(static_cast<int>(x * 2), 960 - static_cast<int>(y * 2) - 1); };
+    const testing_support::Rgba outside = pixel(5, 5);
+    EXPECT_NEAR(outside.r, 128, 3) << "white dimmed by black at alpha 127";
+    const testing_support::Rgba box = pixel(60, 300);
+    EXPECT_NEAR(box.r, 0xEB, 4);
+    EXPECT_NEAR(box.g, 0xD6, 4);
+    EXPECT_NEAR(box.b, 0xAA, 4);
+    // The centre OK sits at the box's foot: 25 points above its bottom edge, on the gold picture.
+    const testing_support::Rgba button = pixel(160 - 28, 240 - 80 + 25);
+    EXPECT_NEAR(button.r, 0xF0, 4);
+    EXPECT_NEAR(button.g, 0xC8, 4);
+    EXPECT_NEAR(button.b, 0x5A, 4);
+}

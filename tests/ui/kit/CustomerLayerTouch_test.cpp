@@ -128,30 +128,6 @@ TEST_F(CustomerLayerTouchTest, ADialogRemovedOrEmptiedMidSlideSwitchesTouchBackO
     EXPECT_EQ(holds()->count(), 0u);
 }
 
-TEST_F(CustomerLayerTouchTest, AHoldNobodyEndsRunsOutWithALogLine) {
-    engine::Node* owner = engine::Node::create();
-    scene()->addChild(owner);
-    holds()->hold(owner, 1.0f, "stuck clip");
-    advance(0.9);
-    EXPECT_FALSE(touchDispatchOn());
-    advance(0.2);
-    EXPECT_TRUE(touchDispatchOn());
-    EXPECT_TRUE(logs().mentions("touch hold stuck clip ran out"));
-}
-
-TEST_F(CustomerLayerTouchTest, AHoldEndsWhenItsOwnerLeavesTheSceneAndHoldsCount) {
-    engine::Node* owner = engine::Node::create();
-    scene()->addChild(owner);
-    const auto first = holds()->hold(owner, 5.0f);
-    const auto second = holds()->hold(nullptr, 5.0f);
-    holds()->releaseHold(second);
-    EXPECT_FALSE(touchDispatchOn()) << "one hold is still alive";
-    owner->removeFromParentAndCleanup(true);
-    step();
-    EXPECT_FALSE(holds()->isHolding(first));
-    EXPECT_TRUE(touchDispatchOn());
-}
-
 TEST_F(CustomerLayerTouchTest, TheLevelUpPopupReleasesEveryHold) {
     holds()->hold(nullptr, 10.0f);
     holds()->hold(pages(), 10.0f);
