@@ -59,7 +59,6 @@ struct TextureSpec {
     Shape shape = Shape::Square;
     int size = 1;
     unsigned char color[4] = {255, 255, 255, 255};
-    std::vector<unsigned char> pixels;
 };
 
 struct EmitterSpec {
@@ -100,7 +99,8 @@ std::vector<std::string_view> tokens(std::string_view line) {
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -120,7 +120,8 @@ public:
         if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
             fail(line_, "\"" + std::string(text) + "\" is not a number");
         if (value < low || value > high)
-            fail(line_, "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
+            fail(line_,
+                 "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
         return value;
     }
     long long integer(size_t index, long long low, long long high) const {
@@ -130,7 +131,8 @@ public:
         if (error != std::errc() || end != text.data() + text.size())
             fail(line_, "\"" + std::string(text) + "\" is not an integer");
         if (value < low || value > high)
-            fail(line_, "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
+            fail(line_,
+                 "\"" + std::string(text) + "\" is out of range for \"" + std::string(tokens_[0]) + "\"");
         return value;
     }
 
@@ -140,7 +142,8 @@ private:
 };
 
 void parseTexture(const std::vector<std::string_view>& words, int line, TextureSpec& texture) {
-    if (words.size() != 3 && words.size() != 7) fail(line, "\"texture\" takes a shape, a size and an optional colour");
+    if (words.size() != 3 && words.size() != 7)
+        fail(line, "\"texture\" takes a shape, a size and an optional colour");
     Values values(words, line);
     if (words[1] == "disc") {
         texture.shape = Shape::Disc;
@@ -155,7 +158,8 @@ void parseTexture(const std::vector<std::string_view>& words, int line, TextureS
     }
     texture.size = static_cast<int>(values.integer(2, 1, kMaxTextureSize));
     if (words.size() == 7) {
-        for (int c = 0; c < 4; ++c) texture.color[c] = static_cast<unsigned char>(values.integer(3 + c, 0, 255));
+        for (int c = 0; c < 4; ++c)
+            texture.color[c] = static_cast<unsigned char>(values.integer(3 + c, 0, 255));
     }
 }
 
@@ -232,7 +236,8 @@ ParsedFile parse(const std::string& text) {
         std::string_view raw(text.data() + position, end - position);
         position = end + 1;
         ++line;
-        if (raw.size() > kMaxLineBytes) fail(line, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        if (raw.size() > kMaxLineBytes)
+            fail(line, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
         if (raw.find('\0') != std::string_view::npos) fail(line, "NUL byte");
         std::string_view content = trim(raw);
         if (!sawHeader) {
@@ -244,7 +249,8 @@ ParsedFile parse(const std::string& text) {
         std::vector<std::string_view> words = tokens(content);
         if (words[0] == "emitter") {
             if (open) fail(line, "emitter \"" + open->name + "\" has no \"end\"");
-            if (file.emitters.size() == kMaxEmitters) fail(line, "more than " + std::to_string(kMaxEmitters) + " emitters");
+            if (file.emitters.size() == kMaxEmitters)
+                fail(line, "more than " + std::to_string(kMaxEmitters) + " emitters");
             std::string_view name = trim(content.substr(7));
             if (name.empty()) fail(line, "an emitter needs a name");
             file.emitters.emplace_back();
@@ -258,7 +264,8 @@ ParsedFile parse(const std::string& text) {
         } else if (open) {
             parseEmitterKey(words, line, *open);
         } else if (words[0] == "texture") {
-            if (file.textures.size() == kMaxTextures) fail(line, "more than " + std::to_string(kMaxTextures) + " textures");
+            if (file.textures.size() == kMaxTextures)
+                fail(line, "more than " + std::to_string(kMaxTextures) + " textures");
             file.textures.emplace_back();
             parseTexture(words, line, file.textures.back());
         } else {
@@ -274,28 +281,57 @@ ParsedFile parse(const std::string& text) {
     return file;
 }
 
-void drawTexture(TextureSpec& texture) {
+// The pixels centred inside a half-width about the centre: [first, last), clamped to the row.
+void span(float radius, float half, int n, int& first, int& last) {
+    first = std::max(0, static_cast<int>(std::ceil(radius - half - 0.5f)));
+    last = std::min(n, static_cast<int>(std::floor(radius + half - 0.5f)) + 1);
+}
+
+// Row by row: each shape covers one run of a row (the ring two), so only the soft disc needs a
+// root per pixel.
+void drawTexture(const TextureSpec& texture, std::vector<unsigned char>& pixels) {
     const int n = texture.size;
-    texture.pixels.assign(static_cast<size_t>(n) * n * 4, 0);
+    pixels.resize(static_cast<size_t>(n) * n * 4);
     const float radius = n * 0.5f;
+    const float outer = radius * radius;
+    const float inner = outer * 0.36f;  // the ring's hole: 60 % of the radius
+    const unsigned char* c = texture.color;
+    uint32_t clear = 0, solid = 0;
+    const unsigned char clearBytes[4] = {c[0], c[1], c[2], 0};
+    std::memcpy(&clear, clearBytes, 4);
+    std::memcpy(&solid, c, 4);
+    std::vector<uint32_t> row(static_cast<size_t>(n));
     for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            const float dx = x + 0.5f - radius;
-            const float dy = y + 0.5f - radius;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            float coverage = 1;
-            switch (texture.shape) {
-            case Shape::Square: coverage = 1; break;
-            case Shape::Disc: coverage = d <= radius ? 1.0f : 0.0f; break;
-            case Shape::SoftDisc: coverage = std::max(0.0f, 1.0f - d / radius); break;
-            case Shape::Ring: coverage = (d <= radius && d >= radius * 0.6f) ? 1.0f : 0.0f; break;
+        const float dy = y + 0.5f - radius;
+        const float rest = outer - dy * dy;
+        if (texture.shape == Shape::Square) {
+            std::fill(row.begin(), row.end(), solid);
+        } else {
+            std::fill(row.begin(), row.end(), clear);
+            int first = 0, last = 0;
+            if (rest >= 0) span(radius, std::sqrt(rest), n, first, last);
+            if (texture.shape == Shape::SoftDisc) {
+                unsigned char* bytes = reinterpret_cast<unsigned char*>(row.data());
+                for (int x = first; x < last; ++x) {
+                    const float dx = x + 0.5f - radius;
+                    const float coverage = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / radius);
+                    bytes[x * 4 + 3] = static_cast<unsigned char>(c[3] * coverage + 0.5f);
+                }
+            } else {
+                std::fill(row.begin() + first, row.begin() + std::max(first, last), solid);
+                const float hole = inner - dy * dy;
+                if (texture.shape == Shape::Ring && hole > 0) {
+                    int from = 0, to = 0;
+                    span(radius, std::sqrt(hole), n, from, to);
+                    // The hole's edge pixels stay on the ring.
+                    for (int x = from; x < to; ++x) {
+                        const float dx = x + 0.5f - radius;
+                        if (dx * dx + dy * dy < inner) row[static_cast<size_t>(x)] = clear;
+                    }
+                }
             }
-            unsigned char* pixel = &texture.pixels[(static_cast<size_t>(y) * n + x) * 4];
-            pixel[0] = texture.color[0];
-            pixel[1] = texture.color[1];
-            pixel[2] = texture.color[2];
-            pixel[3] = static_cast<unsigned char>(texture.color[3] * coverage + 0.5f);
         }
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * n * 4, row.data(), static_cast<size_t>(n) * 4);
     }
 }
 
@@ -411,7 +447,8 @@ public:
     PyroGraphics::IVertexBuffer2* vertexBuffer() {
         if (!vertexBuffer_) {
             PyroGraphics::IVertexBuffer2* created = nullptr;
-            if (device()->CreateVertexBuffer2(&created, kMaxLiveParticles * 4, kVertexBytes, kVertexFormat, 0) != 0 ||
+            if (device()->CreateVertexBuffer2(&created, kMaxLiveParticles * 4, kVertexBytes, kVertexFormat,
+                                              0) != 0 ||
                 !created)
                 throw CPyroException("the device refused the vertex buffer");
             vertexBuffer_ = created;
@@ -419,6 +456,8 @@ public:
         return vertexBuffer_;
     }
     std::vector<unsigned char>& scratch() { return scratch_; }
+    // Texture pixels are drawn here just before the device copies them.
+    std::vector<unsigned char>& textureScratch() { return textureScratch_; }
 
     ~Library() override { Done(); }
 
@@ -426,23 +465,26 @@ private:
     IDevice* device_ = nullptr;
     PyroGraphics::IVertexBuffer2* vertexBuffer_ = nullptr;
     std::vector<unsigned char> scratch_;
+    std::vector<unsigned char> textureScratch_;
 };
 
 class EffectFile final : public IPyroFile {
 public:
-    EffectFile(Library* library, ParsedFile parsed) : library_(library), textureSpecs_(std::move(parsed.textures)) {
-        for (TextureSpec& t : textureSpecs_) drawTexture(t);
+    EffectFile(Library* library, ParsedFile parsed)
+        : library_(library), textureSpecs_(std::move(parsed.textures)) {
         for (const EmitterSpec& spec : parsed.emitters) prototypes_.emplace_back(new Emitter(this, spec));
     }
 
     void CreateTextures() override {
         DestroyTextures();
         IDevice* device = library_->device();
+        std::vector<unsigned char>& pixels = library_->textureScratch();
         try {
             for (size_t i = 0; i < textureSpecs_.size(); ++i) {
-                TextureSpec& spec = textureSpecs_[i];
+                const TextureSpec& spec = textureSpecs_[i];
+                drawTexture(spec, pixels);
                 PyroGraphics::CBitmap* bitmap = nullptr;
-                if (device->CreateBitmap(&bitmap, spec.pixels.data(), spec.size, spec.size,
+                if (device->CreateBitmap(&bitmap, pixels.data(), spec.size, spec.size,
                                          PyroGraphics::BITMAP_RGBA) != 0 ||
                     !bitmap)
                     throw CPyroException("texture " + std::to_string(i) + ": the device refused its bitmap");
@@ -491,7 +533,8 @@ public:
 
     Library* library() const { return library_; }
     PyroGraphics::ITexture* texture(int index) const {
-        return static_cast<size_t>(index) < textures_.size() ? textures_[static_cast<size_t>(index)] : nullptr;
+        return static_cast<size_t>(index) < textures_.size() ? textures_[static_cast<size_t>(index)]
+                                                             : nullptr;
     }
     // The file goes once it has been released and its last emitter has gone.
     void drop() {
@@ -551,7 +594,8 @@ void Emitter::Render() {
     std::vector<unsigned char>& vertices = library->scratch();
     fillVertices(vertices);
     device->SetRenderState(IDevice::RENDER_STATE_BLEND, 1);
-    device->SetBlendFunc(static_cast<IDevice::EBlend>(spec_.blendSrc), static_cast<IDevice::EBlend>(spec_.blendDst));
+    device->SetBlendFunc(static_cast<IDevice::EBlend>(spec_.blendSrc),
+                         static_cast<IDevice::EBlend>(spec_.blendDst));
     device->SetTexture(0, file_->texture(spec_.texture));
     const int quads = static_cast<int>(particles_.size());
     const int perRun = std::min(library->GetMaxRenderQuads(), kMaxLiveParticles);
@@ -571,7 +615,8 @@ IPyroFile* Library::LoadPyroFile(IPyroFileIO* reader) {
     for (;;) {
         const long got = reader->Read(chunk, sizeof chunk);
         if (got <= 0) break;
-        if (got > static_cast<long>(sizeof chunk)) throw CPyroException("the reader gave more than it was asked");
+        if (got > static_cast<long>(sizeof chunk))
+            throw CPyroException("the reader gave more than it was asked");
         if (static_cast<long>(text.size()) + got > kMaxFileBytes)
             throw CPyroException("file larger than " + std::to_string(kMaxFileBytes) + " bytes");
         text.append(chunk, static_cast<size_t>(got));

@@ -129,7 +129,8 @@ public:
                                     unsigned flags);
     virtual int CreateIndexBuffer(IIndexBuffer** out, unsigned format, int count, unsigned flags) = 0;
     virtual int CreateTexture(ITexture** out, CBitmap* bitmap, unsigned flags) = 0;
-    virtual int CreateBitmap(CBitmap** out, unsigned char* pixels, int width, int height, unsigned format) = 0;
+    virtual int CreateBitmap(CBitmap** out, unsigned char* pixels, int width, int height,
+                             unsigned format) = 0;
     virtual int SetWorldMatrix(const float matrix[4][4]) = 0;
     virtual int SetTexture(int stage, ITexture* texture) = 0;
     virtual int RenderQuads(IVertexBuffer* buffer, int firstQuad, int quadCount, unsigned flags) = 0;

@@ -17,9 +17,8 @@ class RecordingDevice : public PyroParticles::PyroGraphics::IDevice {
 public:
     class Texture : public PyroParticles::PyroGraphics::ITexture {
     public:
-        Texture(RecordingDevice* device, int id, int width, int height, const unsigned char* pixels)
-            : device_(device), id_(id), width_(width), height_(height),
-              pixels_(pixels, pixels + static_cast<size_t>(width) * height * 4) {
+        Texture(RecordingDevice* device, int id, int width, int height)
+            : device_(device), id_(id), width_(width), height_(height) {
             ++device_->liveTextures;
         }
         ~Texture() override { --device_->liveTextures; }
@@ -31,12 +30,10 @@ public:
         int id() const { return id_; }
         int width() const { return width_; }
         int height() const { return height_; }
-        const std::vector<unsigned char>& pixels() const { return pixels_; }
 
     private:
         RecordingDevice* device_;
         int id_, width_, height_;
-        std::vector<unsigned char> pixels_;
     };
 
     class VertexBuffer : public PyroParticles::PyroGraphics::IVertexBuffer2 {
@@ -46,11 +43,13 @@ public:
         int Invalidate() override { return 0; }
         int CopyBufferSubData(const void* src, int offset, int length, unsigned /*flags*/) override {
             device_->record("CopyBufferSubData " + std::to_string(offset) + " " + std::to_string(length));
-            if (!src || offset < 0 || length < 0 || static_cast<size_t>(offset) + static_cast<size_t>(length) > block_.size())
+            if (!src || offset < 0 || length < 0 ||
+                static_cast<size_t>(offset) + static_cast<size_t>(length) > block_.size())
                 return -1;
             std::memcpy(block_.data() + offset, src, static_cast<size_t>(length));
             const auto* bytes = static_cast<const uint8_t*>(src);
-            if (device_->keepVertices) device_->vertexBytes.insert(device_->vertexBytes.end(), bytes, bytes + length);
+            if (device_->keepVertices)
+                device_->vertexBytes.insert(device_->vertexBytes.end(), bytes, bytes + length);
             return 0;
         }
         size_t size() const { return block_.size(); }
@@ -82,8 +81,10 @@ public:
     // CreateTexture answers -1 while this is set.
     bool refuseTextures = false;
     int liveTextures = 0;
-    // The pixels of every texture made, in order (straight RGBA, rows top first).
+    // The pixels of every texture made, in order (straight RGBA, rows top first), while
+    // keepTexturePixels is set.
     std::vector<std::vector<unsigned char>> texturePixels;
+    bool keepTexturePixels = true;
     long quadsRendered = 0;
     long renderCalls = 0;
 
@@ -102,14 +103,16 @@ public:
         return 0;
     }
     int SetBlendFunc(EBlend src, EBlend dst) override {
-        record("SetBlendFunc " + std::to_string(static_cast<int>(src)) + " " + std::to_string(static_cast<int>(dst)));
+        record("SetBlendFunc " + std::to_string(static_cast<int>(src)) + " " +
+               std::to_string(static_cast<int>(dst)));
         return 0;
     }
-    int CreateVertexBuffer(PyroParticles::PyroGraphics::IVertexBuffer** /*out*/, int, int, unsigned, unsigned) override {
+    int CreateVertexBuffer(PyroParticles::PyroGraphics::IVertexBuffer** /*out*/, int, int, unsigned,
+                           unsigned) override {
         return -1;
     }
-    int CreateVertexBuffer2(PyroParticles::PyroGraphics::IVertexBuffer2** out, int vertexCount, int vertexSize,
-                            unsigned format, unsigned /*flags*/) override {
+    int CreateVertexBuffer2(PyroParticles::PyroGraphics::IVertexBuffer2** out, int vertexCount,
+                            int vertexSize, unsigned format, unsigned /*flags*/) override {
         record("CreateVertexBuffer2 " + std::to_string(vertexCount) + " " + std::to_string(vertexSize) + " " +
                std::to_string(format));
         if (!out || vertexCount <= 0 || vertexSize <= 0) return -1;
@@ -123,14 +126,17 @@ public:
         *out = new IndexBuffer(count);
         return 0;
     }
-    int CreateTexture(PyroParticles::PyroGraphics::ITexture** out, PyroParticles::PyroGraphics::CBitmap* bitmap,
-                      unsigned /*flags*/) override {
+    int CreateTexture(PyroParticles::PyroGraphics::ITexture** out,
+                      PyroParticles::PyroGraphics::CBitmap* bitmap, unsigned /*flags*/) override {
         if (!out || !bitmap || !bitmap->GetPixels()) return -1;
-        record("CreateTexture " + std::to_string(bitmap->GetWidth()) + "x" + std::to_string(bitmap->GetHeight()));
+        record("CreateTexture " + std::to_string(bitmap->GetWidth()) + "x" +
+               std::to_string(bitmap->GetHeight()));
         if (refuseTextures) return -1;
-        texturePixels.emplace_back(bitmap->GetPixels(),
-                                   bitmap->GetPixels() + static_cast<size_t>(bitmap->GetWidth()) * bitmap->GetHeight() * 4);
-        *out = new Texture(this, ++texturesMade_, bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetPixels());
+        if (keepTexturePixels)
+            texturePixels.emplace_back(
+                bitmap->GetPixels(),
+                bitmap->GetPixels() + static_cast<size_t>(bitmap->GetWidth()) * bitmap->GetHeight() * 4);
+        *out = new Texture(this, ++texturesMade_, bitmap->GetWidth(), bitmap->GetHeight());
         return 0;
     }
     int CreateBitmap(PyroParticles::PyroGraphics::CBitmap** out, unsigned char* pixels, int width, int height,
@@ -142,10 +148,13 @@ public:
     int SetWorldMatrix(const float /*matrix*/[4][4]) override { return 0; }
     int SetTexture(int stage, PyroParticles::PyroGraphics::ITexture* texture) override {
         auto* mine = dynamic_cast<Texture*>(texture);
-        record("SetTexture " + std::to_string(stage) + " " + (mine ? std::to_string(mine->id()) : std::string("null")));
+        record("SetTexture " + std::to_string(stage) + " " +
+               (mine ? std::to_string(mine->id()) : std::string("null")));
         return 0;
     }
-    int RenderQuads(PyroParticles::PyroGraphics::IVertexBuffer* /*buffer*/, int, int, unsigned) override { return -1; }
+    int RenderQuads(PyroParticles::PyroGraphics::IVertexBuffer* /*buffer*/, int, int, unsigned) override {
+        return -1;
+    }
     int RenderQuads2(PyroParticles::PyroGraphics::IVertexBuffer2* /*buffer*/, int firstQuad, int quadCount,
                      unsigned /*flags*/) override {
         record("RenderQuads2 " + std::to_string(firstQuad) + " " + std::to_string(quadCount));

@@ -85,9 +85,11 @@ bool parsePath(const std::string& text, t_emitterProp& prop) {
         }
         if (!ok) break;
         const float duration = n[needed - 1];
-        QFShade::Function segment = kind == "L" ? QFShade::Line(engine::Point(n[0], n[1]), duration, 0)
-                                                : QFShade::Bezier(engine::Point(n[0], n[1]), engine::Point(n[2], n[3]), duration);
-        prop.path = any ? QFShade::combi(std::move(prop.path), std::move(segment), elapsed) : std::move(segment);
+        QFShade::Function segment =
+            kind == "L" ? QFShade::Line(engine::Point(n[0], n[1]), duration, 0)
+                        : QFShade::Bezier(engine::Point(n[0], n[1]), engine::Point(n[2], n[3]), duration);
+        prop.path =
+            any ? QFShade::combi(std::move(prop.path), std::move(segment), elapsed) : std::move(segment);
         elapsed += duration;
         any = true;
         i += needed + 1;

@@ -30,7 +30,8 @@ PPKit::~PPKit() {
         try {
             library->Done();
         } catch (const std::exception& e) {
-            engine::logLine(engine::LogLevel::Error, std::string("particle kit: shut-down failed: ") + e.what());
+            engine::logLine(engine::LogLevel::Error,
+                            std::string("particle kit: shut-down failed: ") + e.what());
         }
         PyroParticles::DestroyParticleLibrary(library);
     }
@@ -97,10 +98,17 @@ long PPMemPyroFileIO::Write(const void* /*source*/, long /*count*/) {
 int PPMemPyroFileIO::Seek(long offset, int origin) {
     long base = 0;
     switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = position_; break;
-    case 2: base = size_; break;
-    default: return -1;
+        case 0:
+            base = 0;
+            break;
+        case 1:
+            base = position_;
+            break;
+        case 2:
+            base = size_;
+            break;
+        default:
+            return -1;
     }
     long target = 0;
     if (__builtin_add_overflow(base, offset, &target) || target < 0 || target > size_) return -1;
@@ -195,7 +203,7 @@ PPFile* PPContextImpl::takePPFile(const char* path) {
         return nullptr;
     }
     std::unique_ptr<unsigned char[]> block(new unsigned char[bytes->size() + 1]);
-    std::memcpy(block.get(), bytes->data(), bytes->size());
+    if (!bytes->empty()) std::memcpy(block.get(), bytes->data(), bytes->size());
     PPMemPyroFileIO reader(std::move(block), static_cast<long>(bytes->size()));
     return load(key, name, reader);
 }
@@ -215,7 +223,8 @@ PPFile* PPContextImpl::takePPFile(void* data, int size, const char* name) {
     return load(key, key, reader);
 }
 
-PPFile* PPContextImpl::load(const std::string& key, const std::string& name, PyroParticles::IPyroFileIO& reader) {
+PPFile* PPContextImpl::load(const std::string& key, const std::string& name,
+                            PyroParticles::IPyroFileIO& reader) {
     PyroParticles::IPyroFile* data = nullptr;
     try {
         data = kit_->library->LoadPyroFile(&reader);

@@ -15,8 +15,15 @@ namespace {
 using namespace PyroParticles::PyroGraphics;
 
 constexpr GLenum kBlendFactors[] = {
-    GL_ZERO,      GL_ONE,       GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-    GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+    GL_ZERO,
+    GL_ONE,
+    GL_DST_COLOR,
+    GL_ONE_MINUS_DST_COLOR,
+    GL_SRC_ALPHA,
+    GL_ONE_MINUS_SRC_ALPHA,
+    GL_DST_ALPHA,
+    GL_ONE_MINUS_DST_ALPHA,
+    GL_SRC_ALPHA_SATURATE,
 };
 constexpr int kBlendFactorCount = static_cast<int>(sizeof kBlendFactors / sizeof kBlendFactors[0]);
 
@@ -76,7 +83,8 @@ int PPGraphics::SetRenderState(int state, int value) {
     if (state != RENDER_STATE_BLEND) return 0;
     blending_ = value != 0;
     if (engine::hasContext()) {
-        engine::glstate::blendFunc(blending_ ? engine::BlendFunc{blendSrc_, blendDst_} : engine::kBlendDisable);
+        engine::glstate::blendFunc(blending_ ? engine::BlendFunc{blendSrc_, blendDst_}
+                                             : engine::kBlendDisable);
     }
     return 0;
 }
@@ -113,7 +121,8 @@ int PPGraphics::CreateTexture(ITexture** out, CBitmap* bitmap, unsigned /*flags*
     if (!out || !bitmap || !bitmap->GetPixels()) return -1;
     const int width = bitmap->GetWidth();
     const int height = bitmap->GetHeight();
-    if (width <= 0 || height <= 0 || width > engine::kMaxImageDimension || height > engine::kMaxImageDimension)
+    if (width <= 0 || height <= 0 || width > engine::kMaxImageDimension ||
+        height > engine::kMaxImageDimension)
         return -1;
     if (!engine::hasContext()) {
         *out = new PPTexture(-1);
@@ -168,7 +177,8 @@ int PPGraphics::RenderQuads2(IVertexBuffer2* buffer, int firstQuad, int quadCoun
     if (!vertices || firstQuad < 0 || quadCount < 0) return -1;
     if (quadCount == 0) return 0;
     const long long lastQuad = static_cast<long long>(firstQuad) + quadCount;
-    if (!quadIndices_ || lastQuad * 6 > quadIndices_->count() || lastQuad * 4 > vertices->vertexCount()) return -1;
+    if (!quadIndices_ || lastQuad * 6 > quadIndices_->count() || lastQuad * 4 > vertices->vertexCount())
+        return -1;
     if (!engine::hasContext()) return 0;
 
     const unsigned format = vertices->format();
@@ -196,9 +206,11 @@ int PPGraphics::RenderQuads2(IVertexBuffer2* buffer, int firstQuad, int quadCoun
     }
     engine::glstate::unbindBuffers();
     engine::glstate::enableVertexAttribs(attribs);
-    if (position) glVertexAttribPointer(engine::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, position);
+    if (position)
+        glVertexAttribPointer(engine::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, position);
     if (color) glVertexAttribPointer(engine::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, color);
-    if (texCoords) glVertexAttribPointer(engine::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, stride, texCoords);
+    if (texCoords)
+        glVertexAttribPointer(engine::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, stride, texCoords);
     glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, quadIndices_->GetBuffer() + firstQuad * 6);
     engine::addDrawCalls(1);
     engine::glstate::invalidate();

@@ -78,12 +78,12 @@ public:
     int SetBlendFunc(EBlend src, EBlend dst) override;
     int CreateVertexBuffer(PyroParticles::PyroGraphics::IVertexBuffer** out, int vertexCount, int vertexSize,
                            unsigned format, unsigned flags) override;
-    int CreateVertexBuffer2(PyroParticles::PyroGraphics::IVertexBuffer2** out, int vertexCount, int vertexSize,
-                            unsigned format, unsigned flags) override;
+    int CreateVertexBuffer2(PyroParticles::PyroGraphics::IVertexBuffer2** out, int vertexCount,
+                            int vertexSize, unsigned format, unsigned flags) override;
     int CreateIndexBuffer(PyroParticles::PyroGraphics::IIndexBuffer** out, unsigned format, int count,
                           unsigned flags) override;
-    int CreateTexture(PyroParticles::PyroGraphics::ITexture** out, PyroParticles::PyroGraphics::CBitmap* bitmap,
-                      unsigned flags) override;
+    int CreateTexture(PyroParticles::PyroGraphics::ITexture** out,
+                      PyroParticles::PyroGraphics::CBitmap* bitmap, unsigned flags) override;
     int CreateBitmap(PyroParticles::PyroGraphics::CBitmap** out, unsigned char* pixels, int width, int height,
                      unsigned format) override;
     int SetWorldMatrix(const float matrix[4][4]) override;

@@ -149,13 +149,13 @@ PPDelayStartUtil::~PPDelayStartUtil() = default;  // the scheduler retains it wh
 
 void PPDelayStartUtil::startDelay(float seconds) {
     stopDelay();
-    engine::Director::getInstance()->getScheduler()->scheduleSelector(schedule_selector(PPDelayStartUtil::onDelay),
-                                                                      this, 0, 0, seconds, false);
+    engine::Director::getInstance()->getScheduler()->scheduleSelector(
+        schedule_selector(PPDelayStartUtil::onDelay), this, 0, 0, seconds, false);
 }
 
 void PPDelayStartUtil::stopDelay() {
-    engine::Director::getInstance()->getScheduler()->unscheduleSelector(schedule_selector(PPDelayStartUtil::onDelay),
-                                                                        this);
+    engine::Director::getInstance()->getScheduler()->unscheduleSelector(
+        schedule_selector(PPDelayStartUtil::onDelay), this);
 }
 
 void PPDelayStartUtil::onDelay(float /*dt*/) {
@@ -173,7 +173,8 @@ PPNode* PPNode::createWithPPFilePath(const char* path, const char* emitterName, 
 
 PPNode* PPNode::createWithPPFileData(void* data, int size, const char* name, const char* emitterName,
                                      bool startNow) {
-    PPNode* node = engine::createObjectWith<PPNode>(&PPNode::initWithPPFileData, data, size, name, emitterName);
+    PPNode* node =
+        engine::createObjectWith<PPNode>(&PPNode::initWithPPFileData, data, size, name, emitterName);
     if (node && startNow) node->start();
     return node;
 }
@@ -227,8 +228,8 @@ PPNode::~PPNode() {
 }
 
 void PPNode::kitFailed(const char* during, const std::exception& error) {
-    engine::logLine(engine::LogLevel::Error, std::string("particle node: the kit failed while ") + during + ": " +
-                                                 error.what());
+    engine::logLine(engine::LogLevel::Error,
+                    std::string("particle node: the kit failed while ") + during + ": " + error.what());
 }
 
 bool PPNode::makeEmitters() {
@@ -237,7 +238,8 @@ bool PPNode::makeEmitters() {
     auto add = [this, effect](const std::string& name) {
         PyroParticles::IPyroParticleEmitter* emitter = effect->CreateEmitter(name.c_str());
         if (!emitter) {
-            engine::logLine(engine::LogLevel::Warning, "particle node: the effect has no emitter \"" + name + "\"");
+            engine::logLine(engine::LogLevel::Warning,
+                            "particle node: the effect has no emitter \"" + name + "\"");
             return;
         }
         emitters_.push_back(emitter);
@@ -347,7 +349,8 @@ void PPNode::notify(Pick&& pick, double notifiedTo, bool stopping, bool flag) {
         if (pick(entry.time, lastNotified_)) due.push_back(entry);
     lastNotified_ = notifiedTo;  // before the calls: one of them may start or stop the node again
     const auto stamp = static_cast<float>(startStamp_);
-    for (const Observer& entry : due) (entry.target.get()->*entry.method)(this, stamp, stopping, flag, entry.user);
+    for (const Observer& entry : due)
+        (entry.target.get()->*entry.method)(this, stamp, stopping, flag, entry.user);
 }
 
 void PPNode::addObserver(SEL_PPNodeObserver method, engine::Object* target, float time, void* user) {
@@ -391,7 +394,8 @@ engine::ShaderProgram* PPNode::shared_Program() {
     if (!engine::hasContext()) return nullptr;
     engine::ShaderCache& cache = engine::ShaderCache::getInstance();
     if (engine::ShaderProgram* program = cache.findProgram(kShaderKey)) return program;
-    engine::ShaderProgram* program = engine::ShaderProgram::createWithSources(kParticleVertex, kParticleFragment);
+    engine::ShaderProgram* program =
+        engine::ShaderProgram::createWithSources(kParticleVertex, kParticleFragment);
     if (!program || !program->link()) {
         engine::logLine(engine::LogLevel::Error, "particle node: the particle shader cannot be made");
         return nullptr;
@@ -431,7 +435,8 @@ void PPNode::draw() {
         for (size_t i = 0; i < emitters_.size(); ++i) {
             const t_emitterProp* p = props_[i].get();
             const double delay = p ? p->delay : 0;
-            const double step = std::max(p && p->step > 0 ? static_cast<double>(p->step) : config_.step, kMinStep);
+            const double step =
+                std::max(p && p->step > 0 ? static_cast<double>(p->step) : config_.step, kMinStep);
             if (delay > steppedTo_) {  // still waiting: counts as drawn
                 lastDrawn_ = now;
                 drawnOnce_ = true;
@@ -469,7 +474,8 @@ void PPNode::draw() {
 
     const double idleTime = config_.idleStopTime;
     const bool idle = drawnOnce_ ? now - lastDrawn_ > idleTime : elapsed > idleTime;
-    if (idle || (maxLifeTime_ > 0 && elapsed >= maxLifeTime_)) stopWithFlag(slowStopping_ ? slowStopFlag_ : false);
+    if (idle || (maxLifeTime_ > 0 && elapsed >= maxLifeTime_))
+        stopWithFlag(slowStopping_ ? slowStopFlag_ : false);
 }
 
 }  // namespace PPLib

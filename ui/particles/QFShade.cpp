@@ -37,7 +37,8 @@ Function Bezier(engine::Point start, engine::Point end, engine::Point control, f
         const float a = (1 - u) * (1 - u);
         const float b = 2 * u * (1 - u);
         const float c = u * u;
-        return engine::Point(a * start.x + b * control.x + c * end.x, -(a * start.y + b * control.y + c * end.y));
+        return engine::Point(a * start.x + b * control.x + c * end.x,
+                             -(a * start.y + b * control.y + c * end.y));
     };
 }
 
@@ -56,8 +57,9 @@ Function Rectangle(engine::Size size, float speed) {
         const auto p = static_cast<int64_t>(perimeter);
         // The remainder keeps the sign of the distance, as an integer remainder does.
         const double k = std::trunc(static_cast<double>(distance));
-        const int64_t remainder =
-            std::fabs(k) < 4e18 ? static_cast<int64_t>(k) % p : static_cast<int64_t>(std::fmod(k, static_cast<double>(p)));
+        const int64_t remainder = std::fabs(k) < 4e18
+                                      ? static_cast<int64_t>(k) % p
+                                      : static_cast<int64_t>(std::fmod(k, static_cast<double>(p)));
         const auto g = static_cast<float>(remainder);
         if (g <= w) return engine::Point(g, 0);
         if (g <= w + h) return engine::Point(w, g - w);

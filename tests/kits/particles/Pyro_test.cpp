@@ -38,7 +38,8 @@ private:
 };
 
 std::string effectText(const std::string& name) {
-    std::ifstream in(std::string(RILO_SOURCE_DIR) + "/tests/kits/particles/effects/" + name, std::ios::binary);
+    std::ifstream in(std::string(RILO_SOURCE_DIR) + "/tests/kits/particles/effects/" + name,
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -132,9 +133,12 @@ TEST(ParticleLibrary, RendersInTheDocumentedOrderWithTheFileBlend) {
     emitter->Render();
     const long quads = static_cast<long>(kit.device.vertexBytes.size() / 96);
     ASSERT_GT(quads, 0);
-    const std::vector<std::string> expected = {
-        "CreateVertexBuffer2 16384 24 65545", "SetRenderState 0 1", "SetBlendFunc 4 1", "SetTexture 0 1",
-        "CopyBufferSubData 0 " + std::to_string(quads * 96), "RenderQuads2 0 " + std::to_string(quads)};
+    const std::vector<std::string> expected = {"CreateVertexBuffer2 16384 24 65545",
+                                               "SetRenderState 0 1",
+                                               "SetBlendFunc 4 1",
+                                               "SetTexture 0 1",
+                                               "CopyBufferSubData 0 " + std::to_string(quads * 96),
+                                               "RenderQuads2 0 " + std::to_string(quads)};
     EXPECT_EQ(kit.device.calls, expected);
 
     // The render with a count draws the same quads.
@@ -233,7 +237,8 @@ TEST(ParticleLibrary, EmissionStopsAfterItsTimeAndPlaceWithoutEmitOnlyMoves) {
 
 TEST(ParticleLibrary, AtMost4096LiveParticlesPerEmitter) {
     Kit kit;
-    FilePtr file = kit.load("pyro 1\ntexture square 2\nemitter e\n burst 4096\n rate 100000\n life 100 100\nend\n");
+    FilePtr file =
+        kit.load("pyro 1\ntexture square 2\nemitter e\n burst 4096\n rate 100000\n life 100 100\nend\n");
     EmitterPtr emitter(file->CreateEmitter("e"));
     run(emitter.get(), 3, 0.02f);
     emitter->Render();
@@ -270,7 +275,8 @@ TEST(ParticleLibrary, AnEmitterMayOutliveItsReleasedFile) {
 
 TEST(ParticleLibrary, TexturesAreStraightRgbaShapes) {
     Kit kit;
-    FilePtr file = kit.load("pyro 1\ntexture disc 8 10 20 30 200\ntexture square 2\ntexture softdisc 8\ntexture ring 8\n");
+    FilePtr file = kit.load(
+        "pyro 1\ntexture disc 8 10 20 30 200\ntexture square 2\ntexture softdisc 8\ntexture ring 8\n");
     ASSERT_EQ(kit.device.texturePixels.size(), 4u);
     auto pixel = [&](int texture, int size, int x, int y) {
         const auto& p = kit.device.texturePixels[static_cast<size_t>(texture)];
@@ -319,28 +325,37 @@ std::string manyEmitters(int count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, BadFiles,
-    ::testing::Values(BadFile{"empty", "", "line 1: the first line must be \"pyro 1\""},
-                      BadFile{"wrong first line", "pyro 2\n", "line 1: the first line"},
-                      BadFile{"cut block", "pyro 1\ntexture disc 4\nemitter a\n rate 3\n", "line 3: emitter \"a\" has no \"end\""},
-                      BadFile{"nested block", "pyro 1\nemitter a\nemitter b\nend\n", "line 3:"},
-                      BadFile{"end outside", "pyro 1\nend\n", "line 2: \"end\" outside"},
-                      BadFile{"unknown key", "pyro 1\ntexture disc 4\nemitter a\n sped 3\nend\n", "line 4: unknown emitter key \"sped\""},
-                      BadFile{"not a number", "pyro 1\ntexture disc 4\nemitter a\n rate 3x\nend\n", "line 4: \"3x\" is not a number"},
-                      BadFile{"not finite", "pyro 1\ntexture disc 4\nemitter a\n rate inf\nend\n", "line 4:"},
-                      BadFile{"value count", "pyro 1\ntexture disc 4\nemitter a\n life 1\nend\n", "line 4: \"life\" takes 2"},
-                      BadFile{"blend outside the table", "pyro 1\ntexture disc 4\nemitter a\n blend 4 9\nend\n", "line 4: \"9\" is out of range"},
-                      BadFile{"life below its minimum", "pyro 1\ntexture disc 4\nemitter a\n life 2 1\nend\n", "line 4:"},
-                      BadFile{"33 emitters", manyEmitters(33), "line 67: more than 32 emitters"},
-                      BadFile{"9 textures", "pyro 1\n" + [] {
-                          std::string t;
-                          for (int i = 0; i < 9; ++i) t += "texture disc 4\n";
-                          return t;
-                      }(), "line 10: more than 8 textures"},
-                      BadFile{"texture too large", "pyro 1\ntexture disc 257\n", "line 2: \"257\" is out of range"},
-                      BadFile{"unknown shape", "pyro 1\ntexture star 8\n", "line 2: unknown texture shape"},
-                      BadFile{"missing texture", "pyro 1\ntexture disc 4\nemitter a\n texture 1\nend\n", "no texture 1"},
-                      BadFile{"long line", "pyro 1\n#" + std::string(1024, 'x') + "\n", "line 2: line longer than 1024"},
-                      BadFile{"NUL byte", std::string("pyro 1\ntexture disc 4\0\n", 23), "line 2: NUL"}),
+    ::testing::Values(
+        BadFile{"empty", "", "line 1: the first line must be \"pyro 1\""},
+        BadFile{"wrong first line", "pyro 2\n", "line 1: the first line"},
+        BadFile{"cut block", "pyro 1\ntexture disc 4\nemitter a\n rate 3\n",
+                "line 3: emitter \"a\" has no \"end\""},
+        BadFile{"nested block", "pyro 1\nemitter a\nemitter b\nend\n", "line 3:"},
+        BadFile{"end outside", "pyro 1\nend\n", "line 2: \"end\" outside"},
+        BadFile{"unknown key", "pyro 1\ntexture disc 4\nemitter a\n sped 3\nend\n",
+                "line 4: unknown emitter key \"sped\""},
+        BadFile{"not a number", "pyro 1\ntexture disc 4\nemitter a\n rate 3x\nend\n",
+                "line 4: \"3x\" is not a number"},
+        BadFile{"not finite", "pyro 1\ntexture disc 4\nemitter a\n rate inf\nend\n", "line 4:"},
+        BadFile{"value count", "pyro 1\ntexture disc 4\nemitter a\n life 1\nend\n",
+                "line 4: \"life\" takes 2"},
+        BadFile{"blend outside the table", "pyro 1\ntexture disc 4\nemitter a\n blend 4 9\nend\n",
+                "line 4: \"9\" is out of range"},
+        BadFile{"life below its minimum", "pyro 1\ntexture disc 4\nemitter a\n life 2 1\nend\n", "line 4:"},
+        BadFile{"33 emitters", manyEmitters(33), "line 67: more than 32 emitters"},
+        BadFile{"9 textures",
+                "pyro 1\n" +
+                    [] {
+                        std::string t;
+                        for (int i = 0; i < 9; ++i) t += "texture disc 4\n";
+                        return t;
+                    }(),
+                "line 10: more than 8 textures"},
+        BadFile{"texture too large", "pyro 1\ntexture disc 257\n", "line 2: \"257\" is out of range"},
+        BadFile{"unknown shape", "pyro 1\ntexture star 8\n", "line 2: unknown texture shape"},
+        BadFile{"missing texture", "pyro 1\ntexture disc 4\nemitter a\n texture 1\nend\n", "no texture 1"},
+        BadFile{"long line", "pyro 1\n#" + std::string(1024, 'x') + "\n", "line 2: line longer than 1024"},
+        BadFile{"NUL byte", std::string("pyro 1\ntexture disc 4\0\n", 23), "line 2: NUL"}),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string name = info.param.label;
         for (char& c : name)

@@ -42,19 +42,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PropCase{kSpark, true, 10, -20, 0.5f, 0.01f, true},
                       PropCase{"a-P:1.5,2;", true, 1, 2, 0, 0, false},
                       PropCase{"a-S:0.01;P:3,4;D:2;", true, 3, 4, 2, 0.01f, false},  // any order
-                      PropCase{"spark", false, 0, 0, 0, 0, false},                    // no "-"
-                      PropCase{"P:1,2;", false, 0, 0, 0, 0, false},                   // tags before the "-" do not count
+                      PropCase{"spark", false, 0, 0, 0, 0, false},                   // no "-"
+                      PropCase{"P:1,2;", false, 0, 0, 0, 0, false},  // tags before the "-" do not count
                       PropCase{"a-", false, 0, 0, 0, 0, false},
-                      PropCase{"a-D:0.5", false, 0, 0, 0, 0, false},                  // no ";"
-                      PropCase{"a-D:0.5;P:7,8", true, 0, 0, 0.5f, 0, false},          // the open "P:" is ignored
-                      PropCase{"a-P:7;D:1;", true, 0, 0, 1, 0, false},                // "P:" without ","
-                      PropCase{"a-P:x,2;S:0.1;", true, 0, 0, 0, 0.1f, false},        // not a number
-                      PropCase{"a-P:99999999999,2;", false, 0, 0, 0, 0, false},       // does not fit
-                      PropCase{"a-D:inf;S:nan;", false, 0, 0, 0, 0, false},           // not finite
-                      PropCase{"a-D:1e300;", false, 0, 0, 0, 0, false},               // not finite in single precision
+                      PropCase{"a-D:0.5", false, 0, 0, 0, 0, false},             // no ";"
+                      PropCase{"a-D:0.5;P:7,8", true, 0, 0, 0.5f, 0, false},     // the open "P:" is ignored
+                      PropCase{"a-P:7;D:1;", true, 0, 0, 1, 0, false},           // "P:" without ","
+                      PropCase{"a-P:x,2;S:0.1;", true, 0, 0, 0, 0.1f, false},    // not a number
+                      PropCase{"a-P:99999999999,2;", false, 0, 0, 0, 0, false},  // does not fit
+                      PropCase{"a-D:inf;S:nan;", false, 0, 0, 0, 0, false},      // not finite
+                      PropCase{"a-D:1e300;", false, 0, 0, 0, 0, false},  // not finite in single precision
                       PropCase{"a-A:L 5 5 0;", true, 0, 0, 0, 0, true},
-                      PropCase{"a-A:Q 1 2 3;", false, 0, 0, 0, 0, false},             // no segment
-                      PropCase{"a-A:L 1 2;", false, 0, 0, 0, 0, false}));             // too few numbers
+                      PropCase{"a-A:Q 1 2 3;", false, 0, 0, 0, 0, false},  // no segment
+                      PropCase{"a-A:L 1 2;", false, 0, 0, 0, 0, false}));  // too few numbers
 
 // Offsets are kit orientation; paths too: a negative y is up on screen.
 struct PathCase {
@@ -65,8 +65,8 @@ struct PathCase {
 TEST(EmitterPath, TheSparkRisesThenCurvesAndRests) {
     auto prop = getProp(kSpark);
     ASSERT_TRUE(prop && prop->path);
-    const PathCase cases[] = {{0, 0, 0},        {0.5f, 0, -50},    {1, 0, -100},
-                              {1.25f, 25, -100 - 20}, {1.5f, 50, -100}, {9, 50, -100}};
+    const PathCase cases[] = {{0, 0, 0},        {0.5f, 0, -50}, {1, 0, -100}, {1.25f, 25, -100 - 20},
+                              {1.5f, 50, -100}, {9, 50, -100}};
     for (const PathCase& c : cases) {
         const engine::Point p = prop->path(c.t);
         EXPECT_NEAR(p.x, c.x, 1e-4) << "t = " << c.t;
@@ -105,7 +105,8 @@ TEST(QFShadeTest, LineAndBezierFormulas) {
     EXPECT_FLOAT_EQ(curve(0.5f).y, -5);
     EXPECT_FLOAT_EQ(curve(-1).x, 0);
     EXPECT_FLOAT_EQ(curve(2).x, 10);
-    const auto chained = QFShade::combi(QFShade::Line(engine::Point(4, 0), 1, 0), QFShade::Line(engine::Point(0, 3), 1, 0), 1);
+    const auto chained =
+        QFShade::combi(QFShade::Line(engine::Point(4, 0), 1, 0), QFShade::Line(engine::Point(0, 3), 1, 0), 1);
     EXPECT_FLOAT_EQ(chained(0.5f).x, 2);
     EXPECT_FLOAT_EQ(chained(2).x, 4);
     EXPECT_FLOAT_EQ(chained(2).y, -3);
@@ -113,7 +114,8 @@ TEST(QFShadeTest, LineAndBezierFormulas) {
 
 TEST(QFShadeTest, RectangleGoesRoundItsEdges) {
     const auto rectangle = QFShade::Rectangle(engine::Size(10, 5), 1);
-    const PathCase cases[] = {{0, 0, 0}, {4, 4, 0}, {12, 10, 2}, {20, 5, 5}, {28, 0, 2}, {31, 1, 0}, {60, 0, 0}};
+    const PathCase cases[] = {{0, 0, 0},  {4, 4, 0},  {12, 10, 2}, {20, 5, 5},
+                              {28, 0, 2}, {31, 1, 0}, {60, 0, 0}};
     for (const PathCase& c : cases) {
         EXPECT_FLOAT_EQ(rectangle(c.t).x, c.x) << "t = " << c.t;
         EXPECT_FLOAT_EQ(rectangle(c.t).y, c.y) << "t = " << c.t;

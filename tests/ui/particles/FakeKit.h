@@ -34,7 +34,9 @@ public:
     FakeEmitter(std::string name, FakeLog* log) : name_(std::move(name)), log_(log) {}
     void Reset() override { call("Reset"); }
     void Render() override { call("Render"); }
-    void RenderWithCount(int count, int flag) override { call("RenderWithCount " + std::to_string(count) + " " + std::to_string(flag)); }
+    void RenderWithCount(int count, int flag) override {
+        call("RenderWithCount " + std::to_string(count) + " " + std::to_string(flag));
+    }
     void Place(float time, float step, float x, float y, float /*z*/, bool /*emit*/) override {
         maybeThrow("Place");
         log_->places.push_back({name_, time, step, x, y});
@@ -69,13 +71,16 @@ public:
     void CreateTextures() override {}
     void DestroyTextures() override {}
     PyroParticles::IPyroParticleEmitter* CreateEmitter(const char* name) override {
-        if (log_->throwOn == "CreateEmitter") throw PyroParticles::CPyroException("fake CreateEmitter failed");
+        if (log_->throwOn == "CreateEmitter")
+            throw PyroParticles::CPyroException("fake CreateEmitter failed");
         for (auto& p : prototypes_)
             if (p->name == name) return new FakeEmitter(name, log_);
         return nullptr;
     }
     int GetNumEmitters() const override { return static_cast<int>(prototypes_.size()); }
-    const PyroParticles::IPyroParticleEmitter* GetEmitter(int index) const override { return prototypes_[static_cast<size_t>(index)].get(); }
+    const PyroParticles::IPyroParticleEmitter* GetEmitter(int index) const override {
+        return prototypes_[static_cast<size_t>(index)].get();
+    }
     void RestoreTextures() override {}
     void Release() override { delete this; }
     ~FakeEffect() override = default;

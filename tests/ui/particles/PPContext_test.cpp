@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/ui/particles/ParticleFixture.h"
+#include "ui/particles/PPNode.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(PPContextTest, MemoryReaderReadsSeeksAndTells) {
 
 struct RefusedEffect {
     const char* label;
-    std::string text;        // written as "bad.pyro"; empty with `missing`
+    std::string text;  // written as "bad.pyro"; empty with `missing`
     bool missing = false;
     bool deviceRefuses = false;
     bool libraryFails = false;
@@ -174,8 +175,9 @@ TEST_P(RefusedEffects, GiveNullALogLineAndAnUnloadableEntry) {
     const RefusedEffect& effect = GetParam();
     if (!effect.missing) writeEffect("bad.pyro", effect.text);
     if (effect.libraryFails) {
-        PPContextImpl::setLibraryFactory(
-            [](unsigned, unsigned) -> PyroParticles::IPyroParticleLibrary* { throw PyroParticles::CPyroException("broken"); });
+        PPContextImpl::setLibraryFactory([](unsigned, unsigned) -> PyroParticles::IPyroParticleLibrary* {
+            throw PyroParticles::CPyroException("broken");
+        });
         PPContext::purgeSharedPPContext();
     }
     PPContext* context = PPContext::sharedPPContext();
@@ -194,6 +196,13 @@ TEST_P(RefusedEffects, GiveNullALogLineAndAnUnloadableEntry) {
     std::string bytes = effect.text;
     EXPECT_EQ(context->takePPFile(bytes.data(), static_cast<int>(bytes.size()), "bad"), nullptr);
     EXPECT_TRUE(noted("Key:bad"));
+    // Nodes take their files from the shared context.
+    if (!effect.deviceRefuses) {
+        EXPECT_EQ(PPNode::createWithPPFilePath("bad.pyro", nullptr, true), nullptr);
+        EXPECT_EQ(
+            PPNode::createWithPPFileData(bytes.data(), static_cast<int>(bytes.size()), "bad", nullptr, true),
+            nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,8 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PPContextTest, ABrokenContextLogsItsStateOnce) {
     writeEffect("finite.pyro", testEffect("finite.pyro"));
-    PPContextImpl::setLibraryFactory(
-        [](unsigned, unsigned) -> PyroParticles::IPyroParticleLibrary* { throw PyroParticles::CPyroException("broken"); });
+    PPContextImpl::setLibraryFactory([](unsigned, unsigned) -> PyroParticles::IPyroParticleLibrary* {
+        throw PyroParticles::CPyroException("broken");
+    });
     PPContext::purgeSharedPPContext();
     EXPECT_FALSE(shared()->isReady());
     logs().clear();

@@ -187,7 +187,8 @@ TEST_F(PPGraphicsTest, CreationRefusesBadSizes) {
 }
 
 TEST_F(PPGraphicsTest, DrawsFromClientMemoryEvenWithBuffersBoundBeforehand) {
-    engine::ShaderProgram* program = engine::ShaderCache::getInstance().programForKey(engine::ShaderCache::kPositionColor);
+    engine::ShaderProgram* program =
+        engine::ShaderCache::getInstance().programForKey(engine::ShaderCache::kPositionColor);
     ASSERT_NE(program, nullptr);
     auto vertices = buffer(8);
     const uint8_t green[4] = {0, 255, 0, 255};

@@ -77,7 +77,9 @@ protected:
     std::vector<std::string> events() const { return watcher->events; }
     // Fakes live as long as the fixture, so nodes still in the scene at TearDown are safe.
     FakeLog& fakeLog() { return fakeLogs.emplace_back(); }
-    FakeFile& fakeFile(std::vector<std::string> names, FakeLog& log) { return fakeFiles.emplace_back(std::move(names), &log); }
+    FakeFile& fakeFile(std::vector<std::string> names, FakeLog& log) {
+        return fakeFiles.emplace_back(std::move(names), &log);
+    }
 
     RecordingDevice* device = nullptr;
     std::unique_ptr<PPContext> context;
@@ -219,9 +221,15 @@ TEST_F(PPNodeTest, StartOnARunningNodeStopsWithFlagTrueThenRestartsWithResetEmit
 TEST_F(PPNodeTest, AutoRemoveTakesTheNodeOffItsParentInsideItsOwnDraw) {
     PPNode* n = node("finite.pyro");
     n->setAutoRemoveFromParent(true);
-    runUntilStopped(n, 5);
+    double t = 0;
+    const long alive = engine::Object::liveObjectCount();
+    while (scene()->getChildrenCount() > 0 && t < 5) {  // the node is freed with its removal
+        step(1, kFrame);
+        t += kFrame;
+    }
     drainPool();
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
+    EXPECT_LT(engine::Object::liveObjectCount(), alive) << "nothing kept it";
     EXPECT_EQ(events().back(), "stop");
 }
 
@@ -233,7 +241,7 @@ TEST_F(PPNodeTest, ACallbackMayRemoveTheNodeDuringItsDraw) {
     remover->release();
     PPNode* n = node("finite.pyro");
     n->addCallback(remover.get());
-    runUntilStopped(n, 5);
+    for (int frame = 0; frame < 300 && scene()->getChildrenCount() > 0; ++frame) step(1, kFrame);
     drainPool();
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
 }
@@ -256,8 +264,9 @@ TEST_F(PPNodeTest, ObserversFireAtStartAtTheirNodeTimeAndAtTheEnd) {
     step(10, kFrame);
     EXPECT_EQ(events().size(), 3u) << "each fires once";
     n->stop();
-    EXPECT_EQ(events(), (std::vector<std::string>{"start", "observed zero", "observed third", "end event flag",
-                                                  "stop", "observed end stopping flag", "observed late stopping flag"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"start", "observed zero", "observed third", "end event flag", "stop",
+                                        "observed end stopping flag", "observed late stopping flag"}));
     n->removeObserver(method, watcher.get());
     watcher->events.clear();
     n->start();
@@ -393,9 +402,11 @@ TEST_F(PPNodeTest, FactoriesGiveNullForEffectsThatCannotLoad) {
     EXPECT_EQ(PPNode::createWithPPFilePath("missing.pyro", nullptr, true), nullptr);
     EXPECT_EQ(PPNode::createWithPPFile(nullptr, nullptr, true), nullptr);
     std::string bad = "pyro 1\nemitter a\n";
-    EXPECT_EQ(PPNode::createWithPPFileData(bad.data(), static_cast<int>(bad.size()), "bad", nullptr, true), nullptr);
-    PPContextImpl::setLibraryFactory(
-        [](unsigned, unsigned) -> PyroParticles::IPyroParticleLibrary* { throw PyroParticles::CPyroException("broken"); });
+    EXPECT_EQ(PPNode::createWithPPFileData(bad.data(), static_cast<int>(bad.size()), "bad", nullptr, true),
+              nullptr);
+    PPContextImpl::setLibraryFactory([](unsigned, unsigned) -> PyroParticles::IPyroParticleLibrary* {
+        throw PyroParticles::CPyroException("broken");
+    });
     PPContext::purgeSharedPPContext();
     writeEffect("finite.pyro", testEffect("finite.pyro"));
     EXPECT_EQ(PPNode::createWithPPFilePath("finite.pyro", nullptr, true), nullptr);

@@ -16,7 +16,8 @@ namespace testing_support {
 
 // The test effects of the kit's tests.
 inline std::string testEffect(const std::string& name) {
-    std::ifstream in(std::string(RILO_SOURCE_DIR) + "/tests/kits/particles/effects/" + name, std::ios::binary);
+    std::ifstream in(std::string(RILO_SOURCE_DIR) + "/tests/kits/particles/effects/" + name,
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
