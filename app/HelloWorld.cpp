@@ -619,8 +619,9 @@ void HelloWorld::onFailCallBack(orn::GameError*, std::string) {}
 // --- back key -------------------------------------------------------------------------------------
 
 void HelloWorld::keyBackClicked() {
+    // Before the first configuration the built-in default (1) holds.
     SystemConfig* config = game()->systemConfig;
-    if (config && config->needBackKey == 1) {
+    if (!config || config->needBackKey == 1) {
         backKeyPending = true;
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// PLACEHOLDER helper: used only by the stand-in screens listed in screens/PLACEHOLDERS.md; it goes
+// PLACEHOLDER helper: used only by the stand-in screens of screens/ listed in screens/PLACEHOLDERS.md; it goes
 // with the last of them.
 
 class CustomerLayer;

@@ -10,6 +10,7 @@
 #include "app/DataManager.h"
 #include "app/GameData.h"
 #include "app/HelloWorld.h"
+#include "app/ScreenFactory.h"
 #include "data/Player.h"
 #include "data/SystemConfig.h"
 #include "engine/base/Dictionary.h"
@@ -199,15 +200,26 @@ protected:
     }
 };
 
-TEST_F(PendingBackKeyTest, BeforeEntryTheTutorialSwallowsTheKey) {
-    frames(1);
-    // The configuration is not loaded yet: the key goes straight to the prompt.
-    ticks(1);
-    ASSERT_TRUE(game()->enteredGame);
-    TutoHelper::getInstance()->reset();
+// No configuration packet: the start-up placeholder never enters the game.
+class NotEnteredTest : public MainSceneTest {
+protected:
+    NotEnteredTest() : MainSceneTest(noKey()) {}
+    static Options noKey() {
+        Options options;
+        options.installKey = false;
+        return options;
+    }
+    void beforeLaunch() override { std::filesystem::remove(data.file("amf/1100003.amf")); }
+};
+
+TEST_F(NotEnteredTest, BeforeEntryTheBackKeyWaitsForTheTickAndTheTutorialSwallowsIt) {
     touches.backKey();
-    ticks(1);
-    EXPECT_TRUE(dialogTexts().empty());
+    EXPECT_TRUE(mainScene()->isBackKeyPending()) << "the built-in needBackKey is 1";
+    ticks(2);
+    EXPECT_FALSE(game()->enteredGame);
+    EXPECT_FALSE(mainScene()->isBackKeyPending());
+    const auto texts = dialogTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "您确定要退出游戏么？"), 0);
 }
 
 TEST_F(PendingBackKeyTest, UnderTheWaitingViewTheKeyDoesNothing) {
@@ -230,6 +242,26 @@ TEST_F(PendingBackKeyTest, TheChainClosesTheTopmostThingFirst) {
     touches.backKey();
     ticks(1);
     EXPECT_EQ(scene->getDialogLayer()->getChildrenCount(), 0u);
+    // A screen on the dialog layer closes itself.
+    auto* dialogScreen = CustomerLayer::createWithPriority<CustomerLayer>(-2201000);
+    auto* inner = CustomerLayer::createWithPriority<CustomerLayer>(-2202000);
+    scene->getDialogLayer()->addChild(dialogScreen);
+    dialogScreen->pushNormalLayer(inner, false);
+    touches.backKey();
+    ticks(1);
+    EXPECT_TRUE(dialogScreen->getLayerStack().empty()) << "closeCurLayer reached the screen";
+    dialogScreen->removeFromParentAndCleanup(true);
+    // An open fight result leaves with its sound and its notification.
+    engine::Layer* result = createScreen("FightResultViewController", -301000);
+    scene->addChild(result);
+    ASSERT_NE(game()->fightResultScreen, nullptr);
+    testing_support::NotificationRecorder posts({"PLAYER_FIGHT_WIN_WITH_NPC"});
+    testing_support::SoundRecorder sounds;
+    touches.backKey();
+    ticks(1);
+    EXPECT_EQ(game()->fightResultScreen, nullptr);
+    EXPECT_EQ(posts.count("PLAYER_FIGHT_WIN_WITH_NPC"), 1u);
+    EXPECT_EQ(sounds.effects(), std::vector<std::string>{"sounds/close.wav"});
     // A stacked page is popped.
     scene->tabBarChange(5);
     ASSERT_EQ(pages()->getLayerStack().size(), 1u);
@@ -534,14 +566,17 @@ TEST_F(MainSceneTest, FreeGoldWithoutANumberDoesNothing) {
 TEST_F(MainSceneTest, AfterTheSceneIsDestroyedAParkedCode66TouchesNothing) {
     enter();
     DataManager* gateway = game()->dataManager;
+    gateway->parkReply("PlayerAction.any", ReplyInjector::errorReply(66), nullptr, nullptr, false);
     engine::Director::resetInstance();
     drainPool();
     EXPECT_EQ(game()->mainScene, nullptr);
     EXPECT_EQ(game()->windowLayer, nullptr);
     EXPECT_EQ(game()->dialogLayer, nullptr);
+    gateway->tick(0.1f);
     ReplyInjector injector(*gateway);
     injector.deliver("PlayerAction.any", ReplyInjector::errorReply(66));
     EXPECT_EQ(bridgeCalls("restartCurGame"), 0u);
+    EXPECT_FALSE(gateway->hasParkedReply());
 }
 
 class FireTextureTest : public MainSceneTest {
