@@ -98,6 +98,18 @@ TEST_F(RelaunchTest, NomediaIsEmptiedAndANewerClipIsKept) {
 
 class FreshLaunchTest : public MainSceneFixture {};
 
+class NoClipInThePackageTest : public MainSceneFixture {
+protected:
+    void beforeLaunch() override { std::filesystem::remove(package.file(GameApp::kClipFile)); }
+};
+
+TEST_F(NoClipInThePackageTest, TheMissingClipIsLoggedAndTheLaunchGoesOn) {
+    EXPECT_TRUE(logs().mentions("launch: the package has no var/skill/ani/2001.ani"));
+    EXPECT_FALSE(std::filesystem::exists(data.file(GameApp::kClipFile)));
+    ticks(1);
+    EXPECT_TRUE(GameData::getInstance()->enteredGame);
+}
+
 TEST_F(FreshLaunchTest, TheClipIsCopiedAndTheHttpClientExists) {
     EXPECT_EQ(readAll(data.file(GameApp::kClipFile)), readAll(package.file(GameApp::kClipFile)));
     EXPECT_FALSE(readAll(data.file(GameApp::kClipFile)).empty());
