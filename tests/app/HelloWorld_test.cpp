@@ -151,6 +151,14 @@ TEST_F(MainSceneTest, SyncPlayerInfoAsksOnceOnTheNextTickAndOnlyWithAPlayer) {
     ticks(2);
     EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "no host player: nothing to sync";
     EXPECT_TRUE(logs().mentions("need syncPlayerInfo"));
+
+    game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
+    engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "the ask goes out from the tick";
+    ticks(1);
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1);
+    ticks(3);
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1) << "once";
 }
 
 TEST_F(MainSceneTest, NetworkErrorStopsTheTickButAPendingBackKeyStillRuns) {
