@@ -308,7 +308,10 @@ TEST_F(MainSceneTest, EveryTabChangeEmptiesTheLayersAndNothingChangesUnderTheLoc
     scene->getWindowLayer()->addChild(engine::Node::create());
     scene->getDialogLayer()->addChild(engine::Node::create());
     dynamic_cast<HeadViewController*>(scene->getHeadView())->showCloseBtn(true);
+    ASSERT_NE(scene->showAnimation("fight.icon", "animation/tools/battleicon"), nullptr);
+    ASSERT_GT(scene->getAnimationLayer()->getChildrenCount(), 0u);
     scene->tabBarChange(5);
+    EXPECT_EQ(scene->getAnimationLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getWindowLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getDialogLayer()->getChildrenCount(), 0u);
     EXPECT_FALSE(dynamic_cast<HeadViewController*>(scene->getHeadView())->isCloseBtnShown());
