@@ -10,6 +10,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameData.h"
+#include "app/HelloWorld.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/platform/AudioEngine.h"
@@ -67,6 +68,10 @@ TEST_P(LaunchTest, DesignSizeOrderScaleAndTheOnlySearchPath) {
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
     EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths(), std::vector<std::string>{data.path()});
     EXPECT_EQ(GameData::getInstance()->dataDirectory, data.path());
+    EXPECT_FALSE(engine::FileUtils::getInstance().isPopupNotify());
+    EXPECT_FALSE(director->isDepthTest());
+    EXPECT_NE(dynamic_cast<HelloWorld*>(director->getRunningScene()->getChildren().front()), nullptr)
+        << "the main scene runs first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LaunchTest,
