@@ -35,14 +35,6 @@ HeroShowAction* HeroShowAction::generateWithChildren(int type, std::initializer_
     return node;
 }
 
-HeroShowAction* HeroShowAction::generateCombinHeroShowAction(std::initializer_list<HeroShowAction*> list) {
-    return generateWithChildren(kShowCombined, list);
-}
-
-HeroShowAction* HeroShowAction::generateSequenHeroShowAction(std::initializer_list<HeroShowAction*> list) {
-    return generateWithChildren(kShowSequence, list);
-}
-
 HeroShowAction* HeroShowAction::generateAttackAction(HeroViewController* view, int kind) {
     HeroShowAction* node = generateHeroAction(kShowAttack, view);
     node->attribute = kind;
@@ -60,7 +52,7 @@ HeroShowAction* HeroShowAction::withHit(HeroShowAction* change, HeroViewControll
     if (op != kOptDesc || !hit) return change;
     HeroShowAction* beAttack = generateHeroAction(kShowBeAttack, view);
     beAttack->hpSource = source;
-    return generateCombinHeroShowAction({change, beAttack});
+    return generateCombinHeroShowAction(change, beAttack);
 }
 
 HeroShowAction* HeroShowAction::addAttributeChangeAction(HeroViewController* view, float changed, int attr, int op,

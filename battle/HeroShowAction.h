@@ -6,10 +6,10 @@
 
 #include "engine/base/Array.h"
 #include "engine/base/Clock.h"
+#include "battle/HpValueObject.h"
 #include "engine/base/Object.h"
 
 class HeroViewController;
-class HpValueObject;
 class SkillActionView;
 class BallViewController;
 
@@ -76,9 +76,15 @@ public:
 
     // --- factories (autoreleased) ---
     static HeroShowAction* generateHeroAction(int type, HeroViewController* hero);
-    // Children are the arguments up to the first null.
-    static HeroShowAction* generateCombinHeroShowAction(std::initializer_list<HeroShowAction*> children);
-    static HeroShowAction* generateSequenHeroShowAction(std::initializer_list<HeroShowAction*> children);
+    // Children are the arguments up to the first null (a lone null gives an empty node).
+    template <class... Rest>
+    static HeroShowAction* generateCombinHeroShowAction(HeroShowAction* first, Rest... rest) {
+        return generateWithChildren(kShowCombined, {first, static_cast<HeroShowAction*>(rest)...});
+    }
+    template <class... Rest>
+    static HeroShowAction* generateSequenHeroShowAction(HeroShowAction* first, Rest... rest) {
+        return generateWithChildren(kShowSequence, {first, static_cast<HeroShowAction*>(rest)...});
+    }
     static HeroShowAction* generateAttackAction(HeroViewController* hero, int kind);
     // Delayed 5 frames of the fighter's clip.
     static HeroShowAction* generateBeAttackAction(HeroViewController* hero);

@@ -587,7 +587,7 @@ HeroShowAction* HeroViewController::attackPhase(int kind, int pass) {
                             HeroLevelBufferConfig::getLevelValue(owned->configID, owned->level, 4, mask));
     }
 
-    HeroShowAction* node = HeroShowAction::generateCombinHeroShowAction({HeroShowAction::generateAttackAction(this, kind)});
+    HeroShowAction* node = HeroShowAction::generateCombinHeroShowAction(HeroShowAction::generateAttackAction(this, kind));
     if (defender->hero->canBeDamage(kind)) dmg = 0;
     const float frames = static_cast<float>(hero->attFrame(kind));
     const float labelDelay = frames / frameRate;
