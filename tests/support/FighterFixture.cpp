@@ -40,17 +40,17 @@ RecordingSkillView* RecordingSkillView::create(Skill* card) {
 
 void RecordingSkillView::skillIconRelease(HeroShowAction* node) {
     calls.push_back("skillIconRelease");
-    node->skillActionFinish();
+    if (answers) node->skillActionFinish();
 }
 
 void RecordingSkillView::showSkillStartAni(HeroShowAction* node) {
     calls.push_back("showSkillStartAni");
-    node->skillActionFinish();
+    if (answers) node->skillActionFinish();
 }
 
 void RecordingSkillView::showSkillEndAni(HeroShowAction* node) {
     calls.push_back("showSkillEndAni");
-    node->skillActionFinish();
+    if (answers) node->skillActionFinish();
 }
 
 void FighterFixture::SetUp() {

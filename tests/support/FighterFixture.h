@@ -52,6 +52,7 @@ public:
 
     engine::Retained<Skill> skill;
     std::vector<std::string> calls;
+    bool answers = true;  // false: never reports an animation's end
 };
 
 // Fighters on a miniature main scene: the registry holds a SystemConfig row at its defaults (tests
