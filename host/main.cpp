@@ -25,6 +25,7 @@
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
 #include "host/bridge/FakeHostBridge.h"
+#include "ui/movieclip/MovieClipStageLoader.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     if (!engine::FontLibrary::getInstance().checkMappedFonts())
         std::fprintf(stderr, "rilo-host: error: mapped font files are missing (see the log)\n");
 
+    registerMovieClipStageLoader();
     rilo_host::HostApplication application(options.scene);
     if (!application.launch()) {
         std::fprintf(stderr, "rilo-host: launch failed\n");

@@ -304,8 +304,9 @@ engine::Node* QFResourceCenter::loadTaxAniNode(const std::string& name, bool kee
     }
     if (!engine::checkMainThread("loadTaxAniNode")) return nullptr;
     auto& files = engine::FileUtils::getInstance();
-    engine::Texture2D* texture =
-        engine::TextureCache::getInstance().addImage(files.fullPathForFilename(name + ".png"));
+    // No "%s.png": the stage reads its embedded texture.
+    const std::string png = files.fullPathForFilename(name + ".png");
+    engine::Texture2D* texture = png.empty() ? nullptr : engine::TextureCache::getInstance().addImage(png);
     engine::Retained<engine::Texture2D> keep(texture);
     engine::Node* stage = loader->loadStage(files.fullPathForFilename(name + ".ani"), texture);
     if (!keepTexture && texture) engine::TextureCache::getInstance().removeTexture(texture);

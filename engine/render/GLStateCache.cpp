@@ -75,7 +75,7 @@ void blendFunc(GLenum src, GLenum dst) {
 
 void enableVertexAttribs(uint32_t flags) {
     State& s = state();
-    for (GLuint i = 0; i < 3; ++i) {
+    for (GLuint i = 0; i <= kVertexAttribColor2; ++i) {
         uint32_t bit = 1u << i;
         bool want = (flags & bit) != 0;
         if (s.attribsKnown && want == ((s.attribs & bit) != 0)) continue;

@@ -11,12 +11,15 @@ enum VertexAttrib : GLuint {
     kVertexAttribPosition = 0,
     kVertexAttribColor = 1,
     kVertexAttribTexCoords = 2,
+    // A second vertex colour (renderers outside the engine); engine draws never use it.
+    kVertexAttribColor2 = 3,
 };
 enum VertexAttribFlags : uint32_t {
     kVertexAttribFlagNone = 0,
     kVertexAttribFlagPosition = 1u << kVertexAttribPosition,
     kVertexAttribFlagColor = 1u << kVertexAttribColor,
     kVertexAttribFlagTexCoords = 1u << kVertexAttribTexCoords,
+    kVertexAttribFlagColor2 = 1u << kVertexAttribColor2,
     kVertexAttribFlagPosColorTex =
         kVertexAttribFlagPosition | kVertexAttribFlagColor | kVertexAttribFlagTexCoords,
 };
@@ -53,7 +56,8 @@ inline void blendFunc(const BlendFunc& f) {
     blendFunc(f.src, f.dst);
 }
 
-// Enables exactly the attributes in `flags` (bits of VertexAttribFlags).
+// Enables exactly the attributes in `flags` (bits of VertexAttribFlags, indices 0 to 3), so every
+// draw switches off what an earlier one left on.
 void enableVertexAttribs(uint32_t flags);
 
 void bindArrayBuffer(GLuint buffer);

@@ -13,8 +13,8 @@ namespace engine {
 namespace {
 long g_drawCalls = 0;
 
-// Two triangles per quad; 16-bit indices cap one call at 16384 quads.
-constexpr size_t kMaxQuadsPerCall = 65536 / 4;
+constexpr size_t kMaxQuadsPerCall = kMaxQuadsPer16BitDraw;
+}  // namespace
 
 const std::vector<GLushort>& quadIndices() {
     static std::vector<GLushort> indices = [] {
@@ -33,7 +33,6 @@ const std::vector<GLushort>& quadIndices() {
     }();
     return indices;
 }
-}  // namespace
 
 void addDrawCalls(long count) {
     g_drawCalls += count;

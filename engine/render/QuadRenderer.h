@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/Color.h"
 #include "engine/render/GLStateCache.h"
@@ -26,6 +27,12 @@ struct V2F_C4B {
     float x = 0, y = 0;
     Color4B color;
 };
+
+// Two triangles per quad; 16-bit indices cap one call at 16384 quads.
+constexpr size_t kMaxQuadsPer16BitDraw = 65536 / 4;
+// The indices of that many quads: for quad k, 4k, 4k+1, 4k+2, 4k+3, 4k+2, 4k+1 (two triangles
+// whatever the corner order, as long as corners 1 and 2 lie on the diagonal).
+const std::vector<GLushort>& quadIndices();
 
 // Every GL draw the engine makes counts one, in the director's frame count and in a running
 // total; renderers outside the engine add their own.

@@ -4,45 +4,19 @@
 //
 //   make_testcard SOURCE_DIR OUTPUT_DIR
 //
-// Picture sources: "colour C RRGGBBAA" lines, "scale N", then "pixels" and one row of colour
-// characters per line. Glyph sources: "glyph X" (or "glyph space") and 7 rows of '#' and '.'.
-// Lines starting with ';' are comments.
+// Picture sources are read by tools/picture. Glyph sources: "glyph X" (or "glyph space") and 7
+// rows of '#' and '.'. Lines starting with ';' are comments.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
+#include "tools/picture/Picture.h"
 
 namespace {
 
-struct Canvas {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    Canvas(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
-    void set(int x, int y, const uint8_t c[4]) {
-        uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-        for (int i = 0; i < 4; ++i) p[i] = c[i];
-    }
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    void paste(const Canvas& from, int left, int top) {
-        for (int y = 0; y < from.height; ++y)
-            for (int x = 0; x < from.width; ++x) set(left + x, top + y, from.at(x, y));
-    }
-    // Turned a quarter clockwise, as atlases store rotated frames.
-    Canvas turnedClockwise() const {
-        Canvas out(height, width);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) out.set(height - 1 - y, x, at(x, y));
-        return out;
-    }
-};
+using picture::Canvas;
 
 bool fail(const std::string& why) {
     std::fprintf(stderr, "make_testcard: %s\n", why.c_str());
@@ -50,54 +24,13 @@ bool fail(const std::string& why) {
 }
 
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path);
-    if (!in) return fail("cannot read " + path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';') continue;
-        lines.push_back(line);
-    }
-    return true;
+    std::string error;
+    return picture::readSourceLines(path, lines, error) || fail(error);
 }
 
 bool readPicture(const std::string& path, Canvas& out) {
-    std::vector<std::string> lines;
-    if (!readLines(path, lines)) return false;
-    std::map<char, std::vector<uint8_t>> colours;
-    int scale = 1;
-    size_t i = 0;
-    for (; i < lines.size() && lines[i] != "pixels"; ++i) {
-        std::istringstream words(lines[i]);
-        std::string keyword, name, value;
-        words >> keyword;
-        if (keyword == "colour" && (words >> name >> value) && name.size() == 1 && value.size() == 8) {
-            std::vector<uint8_t> c(4);
-            for (int k = 0; k < 4; ++k)
-                c[k] = static_cast<uint8_t>(std::stoul(value.substr(k * 2, 2), nullptr, 16));
-            colours[name[0]] = c;
-        } else if (keyword == "scale" && (words >> scale) && scale > 0 && scale <= 16) {
-        } else {
-            return fail(path + ": cannot read \"" + lines[i] + "\"");
-        }
-    }
-    std::vector<std::string> rows(lines.begin() + static_cast<long>(std::min(i + 1, lines.size())),
-                                  lines.end());
-    if (rows.empty()) return fail(path + ": no pixels");
-    Canvas canvas(static_cast<int>(rows[0].size()) * scale, static_cast<int>(rows.size()) * scale);
-    for (size_t y = 0; y < rows.size(); ++y) {
-        if (rows[y].size() != rows[0].size()) return fail(path + ": rows of different lengths");
-        for (size_t x = 0; x < rows[y].size(); ++x) {
-            auto found = colours.find(rows[y][x]);
-            if (found == colours.end()) return fail(path + ": unknown colour '" + rows[y][x] + "'");
-            for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx)
-                    canvas.set(static_cast<int>(x) * scale + dx, static_cast<int>(y) * scale + dy,
-                               found->second.data());
-        }
-    }
-    out = canvas;
-    return true;
+    std::string error;
+    return picture::readPictureFile(path, out, error) || fail(error);
 }
 
 constexpr int kGlyphWidth = 5;
@@ -140,9 +73,8 @@ bool writeText(const std::string& path, const std::string& text) {
 }
 
 bool writePng(const std::string& path, const Canvas& canvas) {
-    if (!engine::savePngFile(path, canvas.rgba.data(), canvas.width, canvas.height))
-        return fail("cannot write " + path);
-    return true;
+    std::string error;
+    return picture::writePng(path, canvas, error) || fail(error);
 }
 
 std::string rectText(int x, int y, int w, int h) {

@@ -1,0 +1,144 @@
+#include "tools/picture/Picture.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/platform/Image.h"
+
+namespace picture {
+
+Canvas::Canvas(int w, int h)
+    : width(w > 0 ? w : 0), height(h > 0 ? h : 0), rgba(static_cast<size_t>(width) * height * 4, 0) {}
+
+void Canvas::set(int x, int y, const uint8_t c[4]) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    for (int i = 0; i < 4; ++i) p[i] = c[i];
+}
+
+const uint8_t* Canvas::at(int x, int y) const {
+    static const uint8_t kNone[4] = {0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= width || y >= height) return kNone;
+    return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+}
+
+void Canvas::fill(const uint8_t c[4]) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) set(x, y, c);
+}
+
+void Canvas::paste(const Canvas& from, int left, int top) {
+    for (int y = 0; y < from.height; ++y)
+        for (int x = 0; x < from.width; ++x) set(left + x, top + y, from.at(x, y));
+}
+
+Canvas Canvas::turnedClockwise() const {
+    Canvas out(height, width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.set(height - 1 - y, x, at(x, y));
+    return out;
+}
+
+Canvas Canvas::turnedCounterClockwise() const {
+    Canvas out(height, width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.set(y, width - 1 - x, at(x, y));
+    return out;
+}
+
+Canvas Canvas::turnedHalf() const {
+    Canvas out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.set(width - 1 - x, height - 1 - y, at(x, y));
+    return out;
+}
+
+std::vector<std::string> sourceLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool readSourceLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    lines = sourceLines(text.str());
+    return true;
+}
+
+bool parsePicture(const std::vector<std::string>& lines, const std::string& name, Canvas& out,
+                  std::string& error) {
+    std::map<char, std::vector<uint8_t>> colours;
+    int scale = 1;
+    size_t i = 0;
+    for (; i < lines.size() && lines[i] != "pixels"; ++i) {
+        std::istringstream words(lines[i]);
+        std::string keyword, key, value;
+        words >> keyword;
+        if (keyword == "colour" && (words >> key >> value) && key.size() == 1 && value.size() == 8 &&
+            value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+            std::vector<uint8_t> c(4);
+            for (int k = 0; k < 4; ++k)
+                c[static_cast<size_t>(k)] = static_cast<uint8_t>(std::stoul(value.substr(k * 2, 2), nullptr, 16));
+            colours[key[0]] = c;
+        } else if (keyword == "scale" && (words >> scale) && scale > 0 && scale <= 16) {
+        } else {
+            error = name + ": cannot read \"" + lines[i] + "\"";
+            return false;
+        }
+    }
+    std::vector<std::string> rows(lines.begin() + static_cast<long>(std::min(i + 1, lines.size())), lines.end());
+    if (rows.empty() || rows[0].empty()) {
+        error = name + ": no pixels";
+        return false;
+    }
+    Canvas canvas(static_cast<int>(rows[0].size()) * scale, static_cast<int>(rows.size()) * scale);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].size() != rows[0].size()) {
+            error = name + ": rows of different lengths";
+            return false;
+        }
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            auto found = colours.find(rows[y][x]);
+            if (found == colours.end()) {
+                error = name + ": unknown colour '" + rows[y][x] + "'";
+                return false;
+            }
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    canvas.set(static_cast<int>(x) * scale + dx, static_cast<int>(y) * scale + dy,
+                               found->second.data());
+        }
+    }
+    out = canvas;
+    return true;
+}
+
+bool readPictureFile(const std::string& path, Canvas& out, std::string& error) {
+    std::vector<std::string> lines;
+    return readSourceLines(path, lines, error) && parsePicture(lines, path, out, error);
+}
+
+bool writePng(const std::string& path, const Canvas& canvas, std::string& error) {
+    if (engine::savePngFile(path, canvas.rgba.data(), canvas.width, canvas.height)) return true;
+    error = "cannot write " + path;
+    return false;
+}
+
+bool encodePng(const Canvas& canvas, std::vector<uint8_t>& out, std::string& error) {
+    return engine::encodePng(canvas.rgba.data(), canvas.width, canvas.height, out, error);
+}
+
+}  // namespace picture

@@ -1,0 +1,48 @@
+#pragma once
+
+// Readable picture sources for the package's generated images (test card, clip atlases,
+// placeholders): "colour C RRGGBBAA" lines naming one character each, an optional "scale N"
+// (1 to 16: every character becomes N x N pixels), then "pixels" and one row of colour characters
+// per line, all rows of one length. Lines starting with ';' and empty lines are skipped.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace picture {
+
+// Straight RGBA pixels, rows top first.
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    Canvas() = default;
+    Canvas(int w, int h);
+    // Pixels outside the canvas are ignored by set and read as transparent black by at.
+    void set(int x, int y, const uint8_t c[4]);
+    const uint8_t* at(int x, int y) const;
+    void fill(const uint8_t c[4]);
+    void paste(const Canvas& from, int left, int top);
+    // Turned a quarter clockwise, as atlases store rotated frames.
+    Canvas turnedClockwise() const;
+    Canvas turnedCounterClockwise() const;
+    Canvas turnedHalf() const;
+};
+
+// The non-comment lines of a source file (a trailing '\r' removed); false with `error` set when it
+// cannot be read.
+bool readSourceLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
+// The same for text in memory.
+std::vector<std::string> sourceLines(const std::string& text);
+
+// A picture from its source lines; `name` only labels errors.
+bool parsePicture(const std::vector<std::string>& lines, const std::string& name, Canvas& out,
+                  std::string& error);
+bool readPictureFile(const std::string& path, Canvas& out, std::string& error);
+
+// The canvas as an RGBA PNG, written atomically.
+bool writePng(const std::string& path, const Canvas& canvas, std::string& error);
+// The canvas as PNG bytes.
+bool encodePng(const Canvas& canvas, std::vector<uint8_t>& out, std::string& error);
+
+}  // namespace picture
