@@ -19,6 +19,21 @@
 #include "engine/base/Log.h"
 #include "pvp/model/PlayData.h"
 
+namespace {
+
+// Hero kinds, soldiers and bosses carry the same attack frames and events.
+template <class Row>
+void copyAttackFrames(Hero& hero, const Row& row) {
+    hero.setAttFrame1(row.attFrame1);
+    hero.setAttFrame2(row.attFrame2);
+    hero.setAttFrame3(row.attFrame3);
+    hero.setAttEvent1(row.attEvent1);
+    hero.setAttEvent2(row.attEvent2);
+    hero.setAttEvent3(row.attEvent3);
+}
+
+}  // namespace
+
 Hero::Hero() = default;
 
 float Hero::baseAttack(int kind) const {
@@ -69,12 +84,7 @@ void Hero::takeHeroKind(const PlayerHeroConfig* heroRow) {
     attackAttributeType1 = kind->dAttr;
     attackAttributeType2 = kind->sAttr;
     attackAttributeType3 = kind->mAttr;
-    attFrame1 = kind->attFrame1;
-    attFrame2 = kind->attFrame2;
-    attFrame3 = kind->attFrame3;
-    attEvent1 = kind->attEvent1;
-    attEvent2 = kind->attEvent2;
-    attEvent3 = kind->attEvent3;
+    copyAttackFrames(*this, *kind);
     aniName = kind->getAni();
     imageName = kind->getHeadImage(0);
 }
@@ -190,12 +200,7 @@ bool Hero::initWithNPCSoldierConfig(SoldierConfig* soldierRow, BattleConfig* row
     dexterity = soldierRow->getDexterity(level);
     aniName = soldierRow->getAni();
     imageName = soldierRow->getImage();
-    attFrame1 = soldierRow->attFrame1;
-    attFrame2 = soldierRow->attFrame2;
-    attFrame3 = soldierRow->attFrame3;
-    attEvent1 = soldierRow->attEvent1;
-    attEvent2 = soldierRow->attEvent2;
-    attEvent3 = soldierRow->attEvent3;
+    copyAttackFrames(*this, *soldierRow);
     initNPCSkill(row);
     return true;
 }
@@ -242,12 +247,7 @@ bool Hero::initWithGuildBoss(GuildBossConfig* bossRow, int, int currentHp) {
     baseDefence = static_cast<float>(bossRow->defense);
     baseAgility = bossRow->agility;
     dexterity = bossRow->dexterity;
-    attFrame1 = bossRow->attFrame1;
-    attFrame2 = bossRow->attFrame2;
-    attFrame3 = bossRow->attFrame3;
-    attEvent1 = bossRow->attEvent1;
-    attEvent2 = bossRow->attEvent2;
-    attEvent3 = bossRow->attEvent3;
+    copyAttackFrames(*this, *bossRow);
     aniName = bossRow->getAni();
     imageName = bossRow->getImage();
     initBossSkill(bossRow);
@@ -292,7 +292,7 @@ void Hero::relive(int hp) {
 void Hero::generatePlayData(HeroViewController* view, const std::shared_ptr<model::PlayData>& data) const {
     if (!view || !data) return;
     auto balls = std::make_shared<std::vector<int>>();
-    for (int kind = 1; kind <= 5; ++kind) balls->push_back(view->getBallCount(kind));
+    for (int kind = 1; kind <= 5; ++kind) balls->push_back(view->ballNum(kind));
     balls->push_back(curSp);
     balls->push_back(gid);
     data->setBalls(balls);
@@ -451,7 +451,7 @@ void Hero::generateChangeDic(HeroViewController* view, Json::Value& dic) const {
     dic["curHp"] = curHp;
     dic["curSp"] = curSp;
     dic["gid"] = gid;
-    for (int kind = 1; kind <= 5; ++kind) dic["ball" + std::to_string(kind)] = view->getBallCount(kind);
+    for (int kind = 1; kind <= 5; ++kind) dic["ball" + std::to_string(kind)] = view->ballNum(kind);
     dic["ballCombo"] = view->getCombo();
     if (view->getSkillQueue()->empty()) return;
     Json::Value queued(Json::arrayValue);

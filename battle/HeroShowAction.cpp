@@ -2,11 +2,18 @@
 
 #include <cstdlib>
 
+#include "app/GameData.h"
+#include "battle/BallViewController.h"
 #include "battle/BattleContext.h"
+#include "battle/BoardFighter.h"
+#include "battle/GameLayer.h"
 #include "battle/HeroViewController.h"
 #include "battle/HpValueObject.h"
 #include "battle/SkillActionView.h"
 #include "data/Numbers.h"
+#include "data/SkillConfig.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
 #include "util/AudioManager.h"
 
 namespace {
@@ -19,7 +26,12 @@ engine::WallTime now() {
 
 // --- factories ---
 
-HeroShowAction* HeroShowAction::generateHeroAction(int type, HeroViewController* view) {
+float HeroShowAction::frameRateOf(const BoardFighter* fighter) {
+    const auto* view = dynamic_cast<const HeroViewController*>(fighter);
+    return view ? view->getFrameRate() : HeroViewController::kDefaultFrameRate;
+}
+
+HeroShowAction* HeroShowAction::generateHeroAction(int type, BoardFighter* view) {
     HeroShowAction* node = create();
     node->actionType = type;
     node->setHero(view);
@@ -35,19 +47,19 @@ HeroShowAction* HeroShowAction::generateWithChildren(int type, std::initializer_
     return node;
 }
 
-HeroShowAction* HeroShowAction::generateAttackAction(HeroViewController* view, int kind) {
+HeroShowAction* HeroShowAction::generateAttackAction(BoardFighter* view, int kind) {
     HeroShowAction* node = generateHeroAction(kShowAttack, view);
     node->attribute = kind;
     return node;
 }
 
-HeroShowAction* HeroShowAction::generateBeAttackAction(HeroViewController* view) {
+HeroShowAction* HeroShowAction::generateBeAttackAction(BoardFighter* view) {
     HeroShowAction* node = generateHeroAction(kShowBeAttack, view);
-    if (view) node->delay = 5.0f / view->getFrameRate();
+    if (view) node->delay = 5.0f / frameRateOf(view);
     return node;
 }
 
-HeroShowAction* HeroShowAction::withHit(HeroShowAction* change, HeroViewController* view, int op, bool hit,
+HeroShowAction* HeroShowAction::withHit(HeroShowAction* change, BoardFighter* view, int op, bool hit,
                                         int source) {
     if (op != kOptDesc || !hit) return change;
     HeroShowAction* beAttack = generateHeroAction(kShowBeAttack, view);
@@ -55,18 +67,18 @@ HeroShowAction* HeroShowAction::withHit(HeroShowAction* change, HeroViewControll
     return generateCombinHeroShowAction(change, beAttack);
 }
 
-HeroShowAction* HeroShowAction::addAttributeChangeAction(HeroViewController* view, float changed, int attr, int op,
+HeroShowAction* HeroShowAction::addAttributeChangeAction(BoardFighter* view, float changed, int attr, int op,
                                                          bool hit, float delayFrames) {
     HeroShowAction* change = generateHeroAction(kShowAttributeChange, view);
     change->value = changed;
     change->attribute = attr;
     change->operation = op;
     HeroShowAction* result = withHit(change, view, op, hit, 0);
-    if (view) result->delay = delayFrames / view->getFrameRate();
+    if (view) result->delay = delayFrames / frameRateOf(view);
     return result;
 }
 
-HeroShowAction* HeroShowAction::addHpChangeAction(HeroViewController* view, HpValueObject* hp, int attr, int op,
+HeroShowAction* HeroShowAction::addHpChangeAction(BoardFighter* view, HpValueObject* hp, int attr, int op,
                                                   bool hit, float delayFrames, int source, bool numbers,
                                                   int labelFlag) {
     HeroShowAction* change = generateHeroAction(kShowAttributeChange, view);
@@ -77,7 +89,7 @@ HeroShowAction* HeroShowAction::addHpChangeAction(HeroViewController* view, HpVa
     change->showNumbers = numbers;
     change->hpLabelFlag = labelFlag;
     HeroShowAction* result = withHit(change, view, op, hit, source);
-    if (view) result->delay = delayFrames / view->getFrameRate();
+    if (view) result->delay = delayFrames / frameRateOf(view);
     return result;
 }
 
@@ -103,6 +115,7 @@ HeroShowAction* HeroShowAction::copyAction() const {
     copy->soundName = soundName;
     copy->operation = operation;
     copy->actionType = actionType;
+    copy->fighter = fighter;
     copy->hero = hero;
     copy->heroAlive = heroAlive;
     copy->skill = skill;
@@ -121,9 +134,10 @@ HeroShowAction* HeroShowAction::copyAction() const {
 
 // --- views ---
 
-void HeroShowAction::setHero(HeroViewController* view) {
-    hero = view;
-    heroAlive = view ? view->livenessToken() : std::weak_ptr<void>();
+void HeroShowAction::setHero(BoardFighter* view) {
+    fighter = view;
+    hero = dynamic_cast<HeroViewController*>(view);
+    heroAlive = hero ? hero->livenessToken() : std::weak_ptr<void>();
 }
 
 HeroViewController* HeroShowAction::getHero() const {
@@ -145,18 +159,18 @@ HeroShowAction* HeroShowAction::child(std::size_t index) const {
 
 // --- queries ---
 
-bool HeroShowAction::isAttackActionByHero(const HeroViewController* view) const {
-    if (actionType == kShowAttack && hero == view) return true;
+bool HeroShowAction::isAttackActionByHero(const BoardFighter* view) const {
+    if (actionType == kShowAttack && fighter == view) return true;
     for (std::size_t i = 0; i < childCount(); ++i) {
         if (child(i)->isAttackActionByHero(view)) return true;
     }
     return false;
 }
 
-void HeroShowAction::getHpChangeList(engine::Array* list, const HeroViewController* view) const {
+void HeroShowAction::getHpChangeList(engine::Array* list, const BoardFighter* view) const {
     if (!list) return;
     for (std::size_t i = 0; i < childCount(); ++i) child(i)->getHpChangeList(list, view);
-    if (hpSource != 0 && hpValue && hero == view) list->addObject(hpValue.get());
+    if (hpSource != 0 && hpValue && fighter == view) list->addObject(hpValue.get());
 }
 
 int HeroShowAction::getHpChangeValue() const {
@@ -184,8 +198,8 @@ std::string HeroShowAction::getActionName() const {
         case kShowSkillIconRelease: return "技能图标移出-";
         case kShowSkillStart: return "技能动画--";
         case kShowSkillEnd: return "技能结束";
-        case kShowBallFly: return "球飞啊----";
-        case kShowAttackAttributeChange: return "攻击属性改变--";
+        case kShowBallLine: return "球飞啊----";
+        case kShowAttackAttribute: return "攻击属性改变--";
         case kShowCloneShow: return "分身显示";
         case kShowCloneAttack: return "分身攻击";
         case kShowSound: return "播放声音";
@@ -249,6 +263,16 @@ void HeroShowAction::startAction() {
 }
 
 void HeroShowAction::startLeaf() {
+    switch (actionType) {
+        case kShowBallChange:
+            if (ball) ball->changeBallType(argB, this);
+            return;
+        case kShowLastBallDis:
+            if (ball) ball->showDisMissActionWithTime(static_cast<float>(ballMultiplier));
+            return;
+        case kShowBallDis: showDisAction(); return;
+        default: break;
+    }
     if (actionType == kShowSound) {
         riloAudio::AudioManager::getInstance()->playSound(soundName);
         setAniFinish();
@@ -274,14 +298,15 @@ void HeroShowAction::startLeaf() {
     }
     HeroViewController* view = getHero();
     if (!view) {
-        // The fighter has gone: nothing to play, nothing to wait for.
-        if (actionType != kShowBallChange && actionType != kShowBallFly && actionType != kShowLastBallDis &&
-            actionType != kShowBallDis) {
-            setAniFinish();
-        }
+        // No fighter view, or it has gone: nothing to play, nothing to wait for.
+        setAniFinish();
         return;
     }
     switch (actionType) {
+        case kShowBallLine:
+            setAniFinish();
+            if (ball) view->showBallChangeSkillAni(engine::formatString("tline.%d.%d", 5 - ball->row(), ball->column() + 1));
+            return;
         case kShowAttack:
             if (attribute == 1) view->Attack1(this);
             if (attribute == 2) view->Attack2(this);
@@ -295,7 +320,7 @@ void HeroShowAction::startLeaf() {
             view->useSkillAni(skillView ? skillView->getSkill() : nullptr, this);
             return;
         }
-        case kShowAttackAttributeChange:
+        case kShowAttackAttribute:
             setAniFinish();
             view->changeHeroAttackAttribute(argA, argB);
             return;
@@ -395,6 +420,29 @@ int HeroShowAction::isFinish() {
             }
             break;
         }
+        case kShowLastBallDis:
+            // The same watchdog as other leaves: a dissolve whose end never comes ends after 10 s.
+            if (ball && ball->dissolving) {
+                if (secondsSinceStart() > kWatchdogSeconds) {
+                    engine::log(engine::LogLevel::Warning, "last ball dissolve never ended");
+                    ball->dissolving = false;
+                }
+                return 0;
+            }
+            if (ball) ball->removeFromParentAndCleanup(true);
+            break;
+        case kShowBallDis:
+            // Groups get the same watchdog as other leaves: a ball whose end never comes would hold
+            // the board for ever.
+            if (isBallDisFinish() == 1) break;
+            if (secondsSinceStart() > kWatchdogSeconds) {
+                engine::log(engine::LogLevel::Warning, "ball dissolve of kind %d never ended", ballKind);
+                if (balls)
+                    for (engine::Object* object : *balls)
+                        if (auto* b = dynamic_cast<BallViewController*>(object)) b->dissolving = false;
+            }
+            return 0;
+            break;
         default: {
             const double elapsed = secondsSinceStart();
             if (duration > 0.0f) {
@@ -406,5 +454,64 @@ int HeroShowAction::isFinish() {
         }
     }
     setAniFinish();
+    return 1;
+}
+
+void HeroShowAction::showDisAction() {
+    GameLayer* layer = GameData::getInstance()->battleLayer;
+    int sumX = 0, sumY = 0, n = 0;
+    if (balls) {
+        for (engine::Object* object : *balls) {
+            auto* b = dynamic_cast<BallViewController*>(object);
+            if (!b) continue;
+            b->showDisMissActionWithTime(static_cast<float>(ballMultiplier));
+            const engine::Point p = b->getBallPosition();
+            sumX += static_cast<int>(p.x);
+            sumY += static_cast<int>(p.y);
+            ++n;
+        }
+    }
+    const engine::Point centre(n ? static_cast<float>(sumX / n) : 0.f, n ? static_cast<float>(sumY / n) : 0.f);
+    if (ballKind != 6 && ballMultiplier != 0) {
+        if (layer) {
+            layer->addAttributeBall(ballKind, n * ballMultiplier);
+            if (comboAdd != 0 && comboMultiplier != 0)
+                layer->addComBom(comboMultiplier * comboAdd, comboIndex, ballKind, centre);
+        }
+    } else {
+        riloAudio::AudioManager::getInstance()->playSound("shackle.wav");
+    }
+    if (comboMultiplier > 0 && layer && balls && balls->count() > 0) {
+        BoardFighter* player = layer->playerFighter();
+        auto* first = balls->at<BallViewController>(0);
+        if (player && first) {
+            for (BoardShapeSkill* waiting : player->skillsWaitingForShape()) {
+                const SkillConfig* config = waiting ? waiting->shapeConfig() : nullptr;
+                if (config && config->isSpecialXiaoChu(balls.get(), first->kind)) {
+                    waiting->unlockByShape();
+                    layer->updateSingleSkillIcon(waiting);
+                }
+            }
+        }
+    }
+    startTime = now();
+}
+
+int HeroShowAction::isBallDisFinish() {
+    if (!balls) return 1;
+    for (engine::Object* object : *balls) {
+        auto* b = dynamic_cast<BallViewController*>(object);
+        if (b && b->dissolving) return 0;
+    }
+    for (engine::Object* object : *balls) {
+        auto* b = dynamic_cast<BallViewController*>(object);
+        if (!b) continue;
+        b->changeBallStatus(0);
+        if (b->willRemoveAfterDis()) {
+            b->setVisible(false);
+        } else {
+            b->dissolving = false;
+        }
+    }
     return 1;
 }

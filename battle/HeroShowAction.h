@@ -9,9 +9,10 @@
 #include "battle/HpValueObject.h"
 #include "engine/base/Object.h"
 
+class BallViewController;
+class BoardFighter;
 class HeroViewController;
 class SkillActionView;
-class BallViewController;
 
 // The kinds of show node.
 enum heroShowActionType {
@@ -24,8 +25,8 @@ enum heroShowActionType {
     kShowSkillIconRelease = 6,
     kShowSkillStart = 7,
     kShowSkillEnd = 8,
-    kShowBallFly = 9,
-    kShowAttackAttributeChange = 10,
+    kShowBallLine = 9,
+    kShowAttackAttribute = 10,
     kShowCloneShow = 11,
     kShowCloneAttack = 12,
     kShowSound = 13,
@@ -65,8 +66,9 @@ enum attributeOptType { kOptAdd = 0, kOptDesc = 1 };
 // or value change; combined nodes run their children together, sequences one after another, delays
 // pause. The battle starts a tree once and polls isFinish every frame until it answers 1.
 //
-// hero, skill and ball are not retained: a node holds each view's liveness token beside the
-// pointer and never calls a view that has gone.
+// hero, skill and ball are not retained: a node holds the fighter's and the skill's liveness token
+// beside the pointer and never calls a view that has gone. The board's fighter (a BoardFighter that
+// is no fighter view, as in the board's own tests) is carried but never called by a node.
 class HeroShowAction : public engine::Object {
 public:
     static constexpr double kWatchdogSeconds = 10.0;
@@ -75,7 +77,7 @@ public:
     ENGINE_CREATE_FUNC(HeroShowAction)
 
     // --- factories (autoreleased) ---
-    static HeroShowAction* generateHeroAction(int type, HeroViewController* hero);
+    static HeroShowAction* generateHeroAction(int type, BoardFighter* hero);
     // Children are the arguments up to the first null (a lone null gives an empty node).
     template <class... Rest>
     static HeroShowAction* generateCombinHeroShowAction(HeroShowAction* first, Rest... rest) {
@@ -85,14 +87,14 @@ public:
     static HeroShowAction* generateSequenHeroShowAction(HeroShowAction* first, Rest... rest) {
         return generateWithChildren(kShowSequence, {first, static_cast<HeroShowAction*>(rest)...});
     }
-    static HeroShowAction* generateAttackAction(HeroViewController* hero, int kind);
+    static HeroShowAction* generateAttackAction(BoardFighter* hero, int kind);
     // Delayed 5 frames of the fighter's clip.
-    static HeroShowAction* generateBeAttackAction(HeroViewController* hero);
+    static HeroShowAction* generateBeAttackAction(BoardFighter* hero);
     // With operation 1 and withHit: a combined node of the change and a be-attacked node. The
     // returned node waits delayFrames of the fighter's clip.
-    static HeroShowAction* addAttributeChangeAction(HeroViewController* hero, float value, int attribute,
+    static HeroShowAction* addAttributeChangeAction(BoardFighter* hero, float value, int attribute,
                                                     int operation, bool withHit, float delayFrames);
-    static HeroShowAction* addHpChangeAction(HeroViewController* hero, HpValueObject* hpValue, int attribute,
+    static HeroShowAction* addHpChangeAction(BoardFighter* hero, HpValueObject* hpValue, int attribute,
                                              int operation, bool withHit, float delayFrames, int hpSource,
                                              bool showNumbers, int hpLabelFlag);
     // Null is ignored.
@@ -101,9 +103,9 @@ public:
     HeroShowAction* copyAction() const;
 
     // --- queries ---
-    bool isAttackActionByHero(const HeroViewController* hero) const;
+    bool isAttackActionByHero(const BoardFighter* hero) const;
     // Children first, then the node itself.
-    void getHpChangeList(engine::Array* list, const HeroViewController* hero) const;
+    void getHpChangeList(engine::Array* list, const BoardFighter* hero) const;
     // Losses negative, gains positive.
     int getHpChangeValue() const;
     std::string getActionName() const;
@@ -121,10 +123,15 @@ public:
     void startAction();
     // 1 when done.
     int isFinish();
+    // Type 18: the group dissolves and is counted; 1 once no ball of it dissolves any more.
+    void showDisAction();
+    int isBallDisFinish();
 
     // --- the views it acts on ---
-    void setHero(HeroViewController* view);
-    HeroViewController* getHero() const;  // null once the view has gone
+    void setHero(BoardFighter* fighter);
+    // The fighter view acted on; null for none, a board-only fighter or a view that has gone.
+    HeroViewController* getHero() const;
+    BoardFighter* getFighter() const { return fighter; }
     void setSkill(SkillActionView* view);
     SkillActionView* getSkill() const;
     HeroShowAction* getParent() const { return parent; }
@@ -147,7 +154,8 @@ public:
     int actionType = 0;
 
 private:
-    HeroViewController* hero = nullptr;
+    BoardFighter* fighter = nullptr;
+    HeroViewController* hero = nullptr;  // the fighter as a view, when it is one
     SkillActionView* skill = nullptr;
 
 public:
@@ -180,8 +188,9 @@ private:
     std::weak_ptr<void> skillAlive;
 
     static HeroShowAction* generateWithChildren(int type, std::initializer_list<HeroShowAction*> list);
-    static HeroShowAction* withHit(HeroShowAction* change, HeroViewController* hero, int operation, bool hit,
+    static HeroShowAction* withHit(HeroShowAction* change, BoardFighter* hero, int operation, bool hit,
                                    int hpSource);
+    static float frameRateOf(const BoardFighter* hero);
     double secondsSinceStart() const;
     void startLeaf();
     void startAttributeChange(HeroViewController* view);

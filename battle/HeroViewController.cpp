@@ -178,7 +178,7 @@ void HeroViewController::changeBallNum(int kind, int n) {
     *count = static_cast<int>(std::clamp<long long>(next, 0, 2147483647LL));
 }
 
-int HeroViewController::getBallCount(int kind) const {
+int HeroViewController::ballNum(int kind) const {
     switch (kind) {
         case 1: return ball1;
         case 2: return ball2;
@@ -190,7 +190,7 @@ int HeroViewController::getBallCount(int kind) const {
     }
 }
 
-int HeroViewController::getTypeBall() {
+int HeroViewController::getTypeBall() const {
     if (typeBallCount <= 0) return 0;
     --typeBallCount;
     const int kind = hero ? hero->getCType() : 1;
@@ -212,8 +212,10 @@ void HeroViewController::addSkillView(SkillActionView* skill) {
     if (skill) skillViews->addObject(skill);
 }
 
-bool HeroViewController::isSameHero(const HeroViewController* other) const {
-    return other && other->getSide() == getSide();
+bool HeroViewController::isSameHero(const BoardFighter* other) const {
+    const auto* view = dynamic_cast<const HeroViewController*>(other);
+    if (!view) return other == this;
+    return view->getSide() == getSide();
 }
 
 bool HeroViewController::isDie() const {
@@ -330,7 +332,7 @@ float HeroViewController::getMyAttackValue(int kind) const {
                                                : OnlinePKAlgoConfig::getCurFloorAdj(context->getTowerFloor());
     }
     const float base = hero->baseAttack(kind) * hero->attackMultiplier(kind);
-    const int balls = getBallCount(kind);
+    const int balls = ballNum(kind);
     const float kindFactor = attackFactorOf(kind);
     const float t = kind == 3 ? c.mtkf : c.atkf;
     const float divisor = kind == 3 ? c.att6 : c.att5;
@@ -378,7 +380,7 @@ float HeroViewController::ballDisTime(int kind) const {
 bool HeroViewController::canAttackByByAttribute(int kind) const {
     if (!hero || kind < 1 || kind > 3) return false;
     const bool allowed = kind == 1 ? canAttack1 : kind == 2 ? canAttack2 : canAttack3;
-    return getBallCount(kind) > 0 && allowed && hero->baseAttack(kind) > 0.0f;
+    return ballNum(kind) > 0 && allowed && hero->baseAttack(kind) > 0.0f;
 }
 
 bool HeroViewController::hasAttributeKeZhi(int attr, const HeroViewController* defender, int kind) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BoardFighter.h"
 #include "battle/GameListenerLayer.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
@@ -21,7 +22,7 @@ class SystemConfig;
 // (balls and combo, multipliers, queued skills, the dodge and critical masks of the attack phase)
 // and the damage model that turns them into hit-point changes. Everything is single precision in
 // the order the formulas are written, so both peers of a PvP fight compute the same numbers.
-class HeroViewController : public GameListenerLayer {
+class HeroViewController : public GameListenerLayer, public BoardFighter {
 public:
     // Used when the fighter's clip stage cannot be loaded, so no frame count divides by zero.
     static constexpr float kDefaultFrameRate = 24.0f;
@@ -42,14 +43,16 @@ public:
     // The battle layer after each move; ends the active status effects.
     void initAttributeAfterBallMove();
     // Kinds 1-5 balls, 6 the combo; a count never goes below 0.
-    void changeBallNum(int kind, int n);
-    int getTypeBall();
-    int ballDisAddEffect() const;
+    void changeBallNum(int kind, int n) override;
+    // A refill ball forced to the first attack's kind while typeBallCount lasts, else 0.
+    int getTypeBall() const override;
+    int ballDisAddEffect() const override;
     engine::Array* getSkillToUse() const { return skillQueue.get(); }
     void addSkill(SkillActionView* skill);
     // Appends a skill view of the fighter, in skill-list order.
     void addSkillView(SkillActionView* skill);
-    bool isSameHero(const HeroViewController* other) const;
+    // Same side; a board fighter that is no view is the same only as itself.
+    bool isSameHero(const BoardFighter* other) const override;
     bool isDie() const;
     // The node finishes when the clip of that name ends.
     void addHeroActionListener(HeroShowAction* node, const std::string& clipName);
@@ -69,9 +72,9 @@ public:
     float getMyDefValue() const;
     float getAttackAddByBall() const;
     float getDefAddByBall() const;
-    int spGet(int n) const;
+    int spGet(int n) const override;
     int curAgiValue() const;
-    float ballDisTime(int kind) const;
+    float ballDisTime(int kind) const override;
     bool canAttackByByAttribute(int kind) const;
     bool hasAttributeKeZhi(int attr, const HeroViewController* defender, int kind) const;
     float getAttributeFactor(int attr, HeroViewController* defender, int kind) const;
@@ -125,7 +128,8 @@ public:
     // --- reading the state ---
     Hero* getHero() const { return hero; }
     int getSide() const;
-    int getBallCount(int kind) const;
+    // Kinds 1-5, 6 the combo.
+    int ballNum(int kind) const override;
     int getCombo() const { return combo; }
     engine::Array* getSkillQueue() const { return skillQueue.get(); }
     engine::Array* getSkillViews() const { return skillViews.get(); }
@@ -148,7 +152,7 @@ private:
 
 public:
     bool isClone = false;
-    int typeBallCount = 0;
+    mutable int typeBallCount = 0;  // counted down by getTypeBall
     float agilityFactor = 1.0f;
     float dexterityFactor = 1.0f;
     float attackFactor = 1.0f;

@@ -20,6 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "pvp/codec/CodecBuffer.h"
 #include "ui/particles/PdFormat.h"
+#include "ui/particles/QFPPCreator.h"
 #include "ui/particles/QFPPLayer.h"
 
 using namespace engine;
@@ -207,5 +208,22 @@ void BM_ParsePdByteLayer(benchmark::State& state) {
     state.counters["vertices_per_s"] = benchmark::Counter(kParseVertices, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ParsePdByteLayer)->Unit(benchmark::kMicrosecond);
+
+// For orientation: one effect that emits for 1 s, converted start to finish (kit, recording,
+// PNG encoding and atomic writes).
+void BM_ConvertOneSecondEffect(benchmark::State& state) {
+    markMainThread();
+    const std::string effect = files().dir + "/second.pyro";
+    FileUtils::writeFileAtomically(effect, std::string("pyro 1\ntexture softdisc 32\nemitter flame\n  blend 4 1\n"
+                                                       "  rate 60\n  time 1\n  life 0.3 0.5\n  speed 20 60\n"
+                                                       "  spread 40\n  size 12 2\n  seed 3\nend\n"));
+    Retained<QFPPCreator> creator(QFPPCreator::createStandalone());
+    for (auto _ : state) {
+        creator->convert(effect, files().dir + "/second", nullptr, nullptr, 1.0f / 60);
+        creator->handle();
+    }
+    if (creator->getFailedCount() > 0) state.SkipWithError("the conversion failed");
+}
+BENCHMARK(BM_ConvertOneSecondEffect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/BallViewController.h"
 #include "battle/HeroViewController.h"
 #include "battle/HpValueObject.h"
 #include "tests/support/FighterFixture.h"
@@ -60,9 +61,20 @@ TEST_F(ShowTreeTest, WatchdogFinishesSilentLeaves) {
     silent->answers = false;
     HeroShowAction* release = HeroShowAction::generateHeroAction(kShowSkillIconRelease, nullptr);
     release->setSkill(silent);
-    for (HeroShowAction* leaf : {release, HeroShowAction::generateHeroAction(kShowLastBallDis, player()),
-                                 HeroShowAction::generateHeroAction(kShowBallDis, player())}) {
+    // Balls whose dissolve never reports its end.
+    BallViewController* last = BallViewController::create();
+    ASSERT_TRUE(last->initWithType(1, 0, 0));
+    HeroShowAction* lastBall = HeroShowAction::generateHeroAction(kShowLastBallDis, player());
+    lastBall->ball = last;
+    BallViewController* grouped = BallViewController::create();
+    ASSERT_TRUE(grouped->initWithType(2, 1, 0));
+    HeroShowAction* group = HeroShowAction::generateHeroAction(kShowBallDis, player());
+    group->balls.reset(engine::Array::create());
+    group->balls->addObject(grouped);
+    for (HeroShowAction* leaf : {release, lastBall, group}) {
         leaf->startAction();
+        if (leaf == lastBall) last->dissolving = true;
+        if (leaf == group) grouped->dissolving = true;
         clock().advance(10.0);
         EXPECT_EQ(leaf->isFinish(), 0) << leaf->getActionName() << ": not past 10 s yet";
         clock().advance(1.0 / 60.0);
@@ -70,6 +82,8 @@ TEST_F(ShowTreeTest, WatchdogFinishesSilentLeaves) {
         EXPECT_EQ(leaf->isFinish(), 1);
     }
     EXPECT_EQ(silent->calls, std::vector<std::string>({"skillIconRelease"}));
+    EXPECT_FALSE(last->dissolving);
+    EXPECT_FALSE(grouped->isVisible()) << "a ball off the board is hidden after its dissolve";
 }
 
 TEST_F(ShowTreeTest, SequenceStartsADelayedChildAfterItsDelay) {

@@ -139,7 +139,7 @@ TEST_F(FighterTest, CountsTimesAndCounters) {
     fight(record(0), record(1));
     player()->changeBallNum(3, 4);
     player()->changeBallNum(3, -10);
-    EXPECT_EQ(player()->getBallCount(3), 0);
+    EXPECT_EQ(player()->ballNum(3), 0);
     player()->changeBallNum(7, 5);
     player()->changeBallNum(6, 2);
     EXPECT_EQ(player()->getCombo(), 2);

@@ -228,7 +228,7 @@ protected:
     }
     static std::vector<int> counts(HeroViewController* view) {
         std::vector<int> out;
-        for (int kind = 1; kind <= 6; ++kind) out.push_back(view->getBallCount(kind));
+        for (int kind = 1; kind <= 6; ++kind) out.push_back(view->ballNum(kind));
         return out;
     }
 };
@@ -300,7 +300,7 @@ TEST_F(PlayDataTest, ShortNullAndOutOfRangeRecords) {
     auto noBalls = std::make_shared<model::PlayData>();
     noBalls->setCombo(3);
     enemy()->getHero()->changeByPlayData(noBalls, enemy());
-    EXPECT_EQ(enemy()->getBallCount(1), 2) << "a record without balls changes nothing";
+    EXPECT_EQ(enemy()->ballNum(1), 2) << "a record without balls changes nothing";
     EXPECT_EQ(enemy()->getHero()->getCurSp(), 50);
     EXPECT_EQ(log.lines().size(), 1u);
 }

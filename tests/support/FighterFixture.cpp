@@ -54,7 +54,7 @@ void RecordingSkillView::showSkillEndAni(HeroShowAction* node) {
 }
 
 void FighterFixture::SetUp() {
-    ScreenFixture::SetUp();
+    BattleFixture::SetUp();
     engine::Random::shared().seed(kSeed);
     BattleContext::setCurrent(&context);
 }
@@ -64,7 +64,7 @@ void FighterFixture::TearDown() {
     context.enemy.reset();
     BattleContext::setCurrent(nullptr);
     GameData::getInstance()->setConfigRegistry(nullptr);
-    ScreenFixture::TearDown();
+    BattleFixture::TearDown();
 }
 
 void FighterFixture::loadTables(const std::string& extraSections) {

@@ -9,7 +9,7 @@
 #include "battle/SkillActionView.h"
 #include "data/Skill.h"
 #include "data/SystemConfig.h"
-#include "tests/support/ScreenFixture.h"
+#include "tests/support/BattleFixture.h"
 
 class HeroShowAction;
 
@@ -55,10 +55,10 @@ public:
     bool answers = true;  // false: never reports an animation's end
 };
 
-// Fighters on a miniature main scene: the registry holds a SystemConfig row at its defaults (tests
+// Fighters on the battle harness (no battle layer made): the registry holds a SystemConfig row at its defaults (tests
 // change it through config()), a hero kind 11 with growth row 1001 whose owned heroes have 1000 HP
 // and 200 SP, a soldier kind 3001 and a guild boss 5001; engine::Random is seeded per test.
-class FighterFixture : public ScreenFixture {
+class FighterFixture : public BattleFixture {
 protected:
     static constexpr uint64_t kSeed = 20251227;
     void SetUp() override;

@@ -13,6 +13,7 @@
 #include "net/amf/OrnAMFCodec.h"
 #include "net/amf/OrnAMFMessage.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/ToolRun.h"
 #include "tools/configpack/ConfigSource.h"
 #include "util/Keys.h"
 
@@ -24,21 +25,10 @@ const std::string kSampleDir = std::string(RILO_SOURCE_DIR) + "/assets/src/confi
 const std::string kFixtureDir = std::string(RILO_SOURCE_DIR) + "/tests/tools/fixtures";
 const char* kTestKeyHex = "00112233445566778899aabbccddeeff";
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
+using tools_test::ToolRun;
 
 ToolRun configpack(const std::string& arguments) {
-    const std::string command = std::string(RILO_CONFIGPACK) + " " + arguments + " 2>&1";
-    ToolRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, n);
-    run.status = pclose(pipe);
-    return run;
+    return tools_test::runTool(RILO_CONFIGPACK, arguments);
 }
 
 std::string readFile(const std::string& path) {

@@ -26,13 +26,23 @@ void QFXDataBuffer::clear(bool freeStorage) {
 
 namespace {
 
-std::map<std::string, QFXMemFileImpl*>& memFiles() {
-    static std::map<std::string, QFXMemFileImpl*> files;
+// Each entry counts the references it handed out, not the object's own count: others (a sprite
+// drawing the texture, a particle effect reading the file) may hold it too.
+struct FileEntry {
+    QFXMemFileImpl* file = nullptr;
+    int taken = 0;
+};
+std::map<std::string, FileEntry>& memFiles() {
+    static std::map<std::string, FileEntry> files;
     return files;
 }
 
+struct TextureEntry {
+    engine::Texture2D* texture = nullptr;
+    int taken = 0;
+};
 struct TextureMaps {
-    std::map<std::string, engine::Texture2D*> byKey;
+    std::map<std::string, TextureEntry> byKey;
     std::map<engine::Texture2D*, std::string> keyOf;
 };
 
@@ -59,11 +69,12 @@ QFXMemFile* QFXMemFileCache::takeMemFile(const uint8_t* bytes, int length, const
     auto& files = memFiles();
     auto found = files.find(key);
     if (found != files.end()) {
-        found->second->retain();
-        return found->second;
+        found->second.file->retain();
+        ++found->second.taken;
+        return found->second.file;
     }
     auto* file = new QFXMemFileImpl(bytes, length, key);
-    files[key] = file;
+    files[key] = FileEntry{file, 1};
     return file;
 }
 
@@ -72,7 +83,7 @@ void QFXMemFileCache::releaseMemFile(QFXMemFile* file) {
     if (!impl) return;
     auto& files = memFiles();
     auto found = files.find(impl->getKey());
-    if (impl->retainCount() == 1 && found != files.end() && found->second == impl) files.erase(found);
+    if (found != files.end() && found->second.file == impl && --found->second.taken == 0) files.erase(found);
     impl->release();
 }
 
@@ -86,8 +97,9 @@ engine::Texture2D* QFXMemTextureCache::takeTexture(const uint8_t* bytes, int len
     const std::string key = stageKey + "@" + name;
     auto found = maps.byKey.find(key);
     if (found != maps.byKey.end()) {
-        found->second->retain();
-        return found->second;
+        found->second.texture->retain();
+        ++found->second.taken;
+        return found->second.texture;
     }
     engine::ImagePixels pixels;
     std::string error;
@@ -105,7 +117,7 @@ engine::Texture2D* QFXMemTextureCache::takeTexture(const uint8_t* bytes, int len
                                                      "\" cannot be made");
         return nullptr;
     }
-    maps.byKey[key] = texture;
+    maps.byKey[key] = TextureEntry{texture, 1};
     maps.keyOf[texture] = key;
     return texture;
 }
@@ -114,9 +126,12 @@ void QFXMemTextureCache::releaseTexture(engine::Texture2D* texture) {
     if (!texture) return;
     TextureMaps& maps = textures();
     auto found = maps.keyOf.find(texture);
-    if (found != maps.keyOf.end() && texture->retainCount() == 1) {
-        maps.byKey.erase(found->second);
-        maps.keyOf.erase(found);
+    if (found != maps.keyOf.end()) {
+        auto entry = maps.byKey.find(found->second);
+        if (entry != maps.byKey.end() && --entry->second.taken == 0) {
+            maps.byKey.erase(entry);
+            maps.keyOf.erase(found);
+        }
     }
     texture->release();
 }

@@ -50,12 +50,13 @@ private:
 };
 
 // Embedded files by key, shared between the stages loaded from one path. The cache holds no
-// reference: an entry lives while some stage holds its file. Main thread only.
+// reference: an entry lives while a reference it handed out is held (until that many
+// releaseMemFile calls). Main thread only.
 class QFXMemFileCache {
 public:
     // The cached file of `key` with one more reference, or a new one (a copy of the bytes) with one.
     static QFXMemFile* takeMemFile(const uint8_t* bytes, int length, const std::string& key);
-    // Drops one reference; the entry leaves the cache with the last one.
+    // Drops one reference; the entry leaves the cache with the last one it handed out.
     static void releaseMemFile(QFXMemFile* file);
     static std::size_t size();
 };

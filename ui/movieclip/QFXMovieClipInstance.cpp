@@ -335,7 +335,8 @@ void QFXMovieClipInstance::doUpdate(double now) {
     const double r = rate();
     // A speed of 0 or less holds the frame.
     if (count <= 0 || !(r > 0)) return;
-    double fd = std::trunc((now - startTime_) * r);
+    // Floor, not a cut toward zero: a delayed start shows nothing until its time has come.
+    double fd = std::floor((now - startTime_) * r);
     if (fd > INT_MAX) fd = INT_MAX;
     if (fd < INT_MIN) fd = INT_MIN;
     const int f = static_cast<int>(fd);

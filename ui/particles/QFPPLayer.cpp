@@ -5,6 +5,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/QuadRenderer.h"
+#include "ui/particles/PPNode.h"
 #include "util/Utilities.h"
 
 namespace {
@@ -47,47 +48,6 @@ void ensureIndices(int quads) {
     shared.quads = quads;
 }
 
-const char* const kVertexSource = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-uniform vec2 u_position;
-uniform vec2 u_factor;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    vec4 p = a_position;
-    if (u_factor.x != 0.0 && u_factor.y != 0.0) {
-        p = vec4(u_factor.x * p.x + u_position.x, -u_factor.y * p.y + u_position.y, p.z, p.w);
-    } else {
-        p = vec4(p.x + u_position.x, -p.y + u_position.y, p.z, p.w);
-    }
-    gl_Position = u_MVPMatrix * p;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
-
-const char* const kFragmentSource = R"(
-precision lowp float;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
-}
-)";
-
-engine::ShaderProgram* sequenceProgram() {
-    static engine::Retained<engine::ShaderProgram> program;
-    if (!program) {
-        engine::ShaderProgram* made = engine::ShaderProgram::createWithSources(kVertexSource, kFragmentSource);
-        if (made && made->link()) program = made;
-    }
-    return program.get();
-}
-
 }  // namespace
 
 bool QFPPLayer::init() {
@@ -116,7 +76,7 @@ void QFPPLayer::draw() {
     if (nodes_.empty()) return;
     const float now = getCurrentTime();
     bool rendering = engine::hasContext();
-    if (rendering && !program_) program_ = sequenceProgram();
+    if (rendering && !program_) program_ = PPLib::PPNode::shared_Program();
     rendering = rendering && program_;
     // Observers may add or drop sequences; each stays alive through its own turn.
     const std::vector<std::shared_ptr<QFPPNode>> playing = nodes_;

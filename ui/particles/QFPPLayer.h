@@ -10,7 +10,8 @@
 
 // Plays every sequence added to it at 60 frames per second, each counted from its first draw,
 // and keeps it until it completes. Timing and notifications run without a GL context; with one,
-// each draw of the current frame is one GL draw (more above 16384 quads). Main thread only.
+// each draw of the current frame is one GL draw (more above 16384 quads) through the particle
+// shader shared with the particle nodes. Main thread only.
 class QFPPLayer : public engine::Node {
 public:
     ENGINE_CREATE_FUNC(QFPPLayer)

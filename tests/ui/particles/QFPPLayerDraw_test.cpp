@@ -5,7 +5,6 @@
 #include "engine/scene/Sprite.h"
 #include "tests/support/RenderFixture.h"
 #include "tests/ui/particles/SequenceFiles.h"
-#include "tools/pdgen/ZipWriter.h"
 #include "ui/particles/QFPPLayer.h"
 
 namespace {
@@ -147,7 +146,7 @@ TEST_F(SequenceDrawTest, SharedIndicesGrowToTheLargestDrawAndBigDrawsGoInChunks)
 
 TEST_F(SequenceDrawTest, ZipSequencePlaysToItsEnd) {
     const std::string png = dir.read("img000.png");
-    dir.write("p.zip", pdgen::zipArchive({{"particle", framesFile({0, 1})}, {"image000.png", png}}));
+    dir.write("p.zip", zipOf({{"particle", framesFile({0, 1})}, {"image000.png", png}}));
     auto node = QFPPNode::createWithANIZipFile(dir.file("p.zip"));
     ASSERT_TRUE(node);
     bool complete = false;

@@ -7,7 +7,7 @@
 #include "engine/render/TextureCache.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/ui/particles/SequenceFiles.h"
-#include "tools/pdgen/ZipWriter.h"
+#include "ui/particles/QFPPCreator.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     testing_support::TempDir dir;
 };
 
-// Two draws on two textures: the file the bad cases patch.
+// Two draws on two textures.
 std::vector<Draw> goodDraws() {
     return {{0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 0, {quad(0, 0, 4, 4), quad(4, 4, 8, 8)}},
             {3, GL_ONE, GL_ONE, 1, {quad(1, 1, 2, 2, {10, 20, 30, 40})}}};
@@ -44,10 +44,34 @@ std::string countThenBytes(int count) {
     return std::string(out.data, static_cast<std::size_t>(out.position));
 }
 
-std::string withHeader(const std::function<void(Draw&)>& patch) {
-    std::vector<Draw> draws = goodDraws();
-    patch(draws[1]);
-    return pdFile(draws);
+// A two-texture effect, as the pre-renderer writes it: the file the bad cases cut and patch.
+const char* const kTwoTextures = R"(pyro 1
+texture disc 4
+texture square 4
+emitter a
+  burst 2
+  life 0.05 0.05
+end
+emitter b-D:0.02;
+  texture 1
+  blend 4 1
+  burst 1
+  life 0.05 0.05
+end
+)";
+
+// The written file with one header field changed and every other byte kept.
+std::string patched(const std::string& file, int draw, const std::function<void(t_draw_key&)>& patch) {
+    PdDraws draws;
+    std::string error;
+    EXPECT_TRUE(pd::readDraws(file.data(), file.size(), draws, error)) << error;
+    std::vector<t_draw_key> headers;
+    for (const auto& d : draws) headers.push_back(*d);
+    const std::size_t headerBytes = pd::writeFile(headers, CodecOutputBuffer()).size();
+    CodecOutputBuffer vertices;
+    vertices.write(file.data() + headerBytes, static_cast<int>(file.size() - headerBytes), true);
+    patch(headers[static_cast<std::size_t>(draw)]);
+    return pd::writeFile(headers, vertices);
 }
 
 TEST_F(SequenceFactoryTest, LoadsDrawsAndEveryFrameImage) {
@@ -73,34 +97,37 @@ TEST_F(SequenceFactoryTest, SequencesOfOnePathShareTheirDraws) {
 }
 
 TEST_F(SequenceFactoryTest, BadFilesGiveAnEmptyPointerAndAreNotCached) {
-    writeImages(dir, "img", 2);
-    const std::string good = pdFile(goodDraws());
+    testing_support::TempDir effects;
+    effects.write("two.pyro", kTwoTextures);
+    engine::Retained<QFPPCreator> creator(QFPPCreator::createStandalone());
+    ASSERT_TRUE(creator->convert(effects.file("two.pyro"), dir.file("img"), nullptr, nullptr, 1.0f / 60));
+    creator->handle();
+    ASSERT_EQ(creator->getFailedCount(), 0);
+    const std::string good = dir.read("img.pd");
+    ASSERT_TRUE(load(good, "check.pd"));
+    ASSERT_GE(good.size(), 30u);
+
     struct Case {
-        const char* name;
+        std::string name;
         std::string bytes;
     };
     std::vector<Case> cases = {
         {"draw count 2147483647", countThenBytes(2147483647)},
         {"negative draw count", countThenBytes(-1)},
         {"zero draws", countThenBytes(0)},
-        {"negative frame", withHeader([](Draw& d) { d.frame = -1; })},
-        {"frame 36001", withHeader([](Draw& d) { d.frame = 36001; })},
-        {"negative texture index", withHeader([](Draw& d) { d.texture = -1; })},
-        {"texture index 1000", withHeader([](Draw& d) { d.texture = 1000; })},
-        {"blend source 7", withHeader([](Draw& d) { d.src = 7; })},
-        {"blend destination 7", withHeader([](Draw& d) { d.dst = 7; })},
+        {"quad count 2147483647", patched(good, 0, [](t_draw_key& h) { h.quadCount = 2147483647; })},
+        {"negative quad count", patched(good, 0, [](t_draw_key& h) { h.quadCount = -1; })},
+        {"negative frame", patched(good, 1, [](t_draw_key& h) { h.frame = -1; })},
+        {"frame 36001", patched(good, 1, [](t_draw_key& h) { h.frame = 36001; })},
+        {"negative texture index", patched(good, 1, [](t_draw_key& h) { h.textureIndex = -1; })},
+        {"texture index 1000", patched(good, 1, [](t_draw_key& h) { h.textureIndex = 1000; })},
+        {"blend source 7", patched(good, 0, [](t_draw_key& h) { h.blendSrc = 7; })},
+        {"blend destination 7", patched(good, 1, [](t_draw_key& h) { h.blendDst = 7; })},
     };
-    // Quad counts no data can hold, with one quad after them.
-    for (int count : {2147483647, -2}) {
-        CodecOutputBuffer oneQuad;
-        pd::writeQuad(oneQuad, quad(0, 0, 1, 1).v.data());
-        cases.push_back({"quad count", pd::writeFile({{0, GL_ONE, GL_ZERO, 0, count}}, oneQuad)});
-    }
-    for (std::size_t n = 0; n < good.size(); ++n)
-        cases.push_back({"prefix", good.substr(0, n)});
+    for (std::size_t n = 0; n < good.size(); ++n) cases.push_back({"prefix", good.substr(0, n)});
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.bytes.size()) + " bytes");
+        SCOPED_TRACE(c.name + " of " + std::to_string(c.bytes.size()) + " bytes");
         logs().clear();
         EXPECT_FALSE(load(c.bytes));
         EXPECT_TRUE(logs().mentions(kNullLine));
@@ -108,7 +135,7 @@ TEST_F(SequenceFactoryTest, BadFilesGiveAnEmptyPointerAndAreNotCached) {
     // Nothing was cached: the repaired file at the same path loads.
     auto repaired = load(good);
     ASSERT_TRUE(repaired);
-    EXPECT_EQ(repaired->getDraws().size(), 2u);
+    EXPECT_EQ(repaired->getTextureCount(), 2u);
 }
 
 TEST_F(SequenceFactoryTest, MissingFileGivesAnEmptyPointerAndALaterFileLoads) {
@@ -142,7 +169,7 @@ TEST_F(SequenceFactoryTest, AHighTextureIndexNeedsEveryImageBelowIt) {
 TEST_F(SequenceFactoryTest, ZipPackageKeysItsTexturesByPackageAndEntry) {
     writeImages(dir, "z", 1);
     const std::string png = dir.read("z000.png");
-    dir.write("pack.zip", pdgen::zipArchive({{"particle", framesFile({0, 2})}, {"image000.png", png}}));
+    dir.write("pack.zip", zipOf({{"particle", framesFile({0, 2})}, {"image000.png", png}}));
     const std::string zip = dir.file("pack.zip");
     auto node = QFPPNode::createWithANIZipFile(zip);
     ASSERT_TRUE(node);
@@ -155,11 +182,11 @@ TEST_F(SequenceFactoryTest, ZipPackageKeysItsTexturesByPackageAndEntry) {
 TEST_F(SequenceFactoryTest, ZipWithoutDataFailsAndKeepsFailing) {
     writeImages(dir, "z", 1);
     const std::string png = dir.read("z000.png");
-    dir.write("empty.zip", pdgen::zipArchive({{"image000.png", png}}));
+    dir.write("empty.zip", zipOf({{"image000.png", png}}));
     const std::string zip = dir.file("empty.zip");
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(zip));
     // The empty result is remembered: even a package that gains its data stays empty.
-    dir.write("empty.zip", pdgen::zipArchive({{"particle", framesFile({0})}, {"image000.png", png}}));
+    dir.write("empty.zip", zipOf({{"particle", framesFile({0})}, {"image000.png", png}}));
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(zip));
 }
 
@@ -167,14 +194,14 @@ TEST_F(SequenceFactoryTest, ZipBadDataOrMissingImageFails) {
     writeImages(dir, "z", 1);
     const std::string png = dir.read("z000.png");
     const std::string good = framesFile({0});
-    dir.write("bad.zip", pdgen::zipArchive({{"particle", good.substr(0, good.size() - 1)}, {"image000.png", png}}));
+    dir.write("bad.zip", zipOf({{"particle", good.substr(0, good.size() - 1)}, {"image000.png", png}}));
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(dir.file("bad.zip")));
-    dir.write("noimage.zip", pdgen::zipArchive({{"particle", good}}));
+    dir.write("noimage.zip", zipOf({{"particle", good}}));
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(dir.file("noimage.zip")));
     // A package not there yet is not remembered as empty.
     const std::string late = dir.file("late.zip");
     EXPECT_FALSE(QFPPNode::createWithANIZipFile(late));
-    dir.write("late.zip", pdgen::zipArchive({{"particle", good}, {"image000.png", png}}));
+    dir.write("late.zip", zipOf({{"particle", good}, {"image000.png", png}}));
     EXPECT_TRUE(QFPPNode::createWithANIZipFile(late));
 }
 

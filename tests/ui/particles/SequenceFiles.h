@@ -9,6 +9,7 @@
 #include "pvp/codec/CodecBuffer.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/TempDir.h"
+#include "tools/anipack/AniSource.h"
 #include "ui/particles/PdFormat.h"
 
 // Small ".pd" files and frame images for the sequence tests.
@@ -69,6 +70,14 @@ inline void writeImages(const testing_support::TempDir& dir, const std::string& 
         std::snprintf(name, sizeof name, "%03d.png", i);
         dir.write(prefix + name, std::string(png.begin(), png.end()));
     }
+}
+
+// A zip package of the entries, as bytes.
+inline std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<anipack::File> files;
+    for (const auto& [name, bytes] : entries) files.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    const std::vector<uint8_t> zip = anipack::encodeZip(files);
+    return std::string(zip.begin(), zip.end());
 }
 
 }  // namespace seqfiles
