@@ -206,3 +206,60 @@ TEST_F(ShowTreeTest, LeavesThatFinishAtOnceAndTheirCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShowTreeTest, ValueChangesByAttribute) {
+    const struct {
+        int attribute;
+        int op;
+        const char* call;
+        const char* panel;
+    } cases[] = {
+        {0, 0, "attackChangeAni(0,0,1.25)", "addAttack(25)"},
+        {3, 1, "attackChangeAni(3,1,1.25)", "addAttack(25)"},
+        {kAttrDefence, 0, "defenceChangeAni(0,1.25)", "addDefence(25)"},
+        {kAttrBallDisTime, 1, "changeBallDisTimeAni(1.25,1)", nullptr},
+        {kAttrSp, 0, "spChangeAni(1.25,0,1)", nullptr},
+        {kAttrSpFactor, 0, "spFacterChange(1.25,0)", nullptr},
+        {kAttrComboFactor, 1, "comboFactorChange(1.25,1)", nullptr},
+        {kAttrMoveTime, 1, "moveTimeChange(1.25,1)", nullptr},
+        {kAttrBeAttack, 0, "attributeBeAttackChange(1.25)", nullptr},
+        {kAttrAupDupBall, 0, "aupDupBallChange(4,1)", nullptr},
+        {kAttrGrayBall, 0, "changeBallToGray(1.25)", nullptr},
+        {kAttrAgility, 0, "changeAGI(1.25,0)", nullptr},
+        {kAttrDexterity, 1, "changeDEX(1.25,1)", nullptr},
+        {kAttrTypeBall, 0, "changeTypeBall(1.25,0)", nullptr},
+        {19, 1, "attributeAttackChangeAni(19,1,1.25)", nullptr},
+        {22, 0, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        engine::Retained<HeroViewController> view(HeroViewController::createWithHero(record(0)));
+        context.panel.clear();
+        HeroShowAction* node = HeroShowAction::addAttributeChangeAction(view.get(), 1.25f, c.attribute, c.op, false, 0);
+        node->argA = 4;
+        node->argB = 1;
+        node->showNumbers = true;
+        node->startAction();
+        EXPECT_EQ(node->duration, 1.0f) << c.attribute;
+        if (c.call) {
+            EXPECT_EQ(view->animationCalls(), std::vector<std::string>({c.call})) << c.attribute;
+        } else {
+            EXPECT_TRUE(view->animationCalls().empty()) << c.attribute;
+        }
+        EXPECT_EQ(context.panel, c.panel ? std::vector<std::string>({c.panel}) : std::vector<std::string>())
+            << c.attribute;
+    }
+}
+
+TEST_F(ShowTreeTest, BallLineNamesTheClipByTheBallsCell) {
+    BallViewController* ball = BallViewController::create();
+    ASSERT_TRUE(ball->initWithType(3, 2, 1));
+    HeroShowAction* line = HeroShowAction::generateHeroAction(kShowBallLine, player());
+    line->ball = ball;
+    line->startAction();
+    EXPECT_EQ(line->isFinish(), 1) << "finishes at once";
+    EXPECT_EQ(player()->animationCalls(), std::vector<std::string>({"showBallChangeSkillAni(tline.4.3)"}));
+}
+
+}  // namespace

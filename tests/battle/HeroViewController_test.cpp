@@ -7,6 +7,7 @@
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
 #include "battle/HpValueObject.h"
+#include "data/OnlinePKAlgoConfig.h"
 #include "engine/base/Random.h"
 #include "engine/base/Value.h"
 #include "tests/support/FighterFixture.h"
@@ -349,6 +350,19 @@ TEST_F(FighterTest, ReflectionAndSpDrainAnswerAHit) {
 
     HeroShowAction* melee = player()->onGamePhase(42, 1);
     EXPECT_EQ(countType(melee, kShowAttributeChange), 2) << "no drain for melee";
+}
+
+TEST_F(FighterTest, OnlinePvpAdjustsTheAttack) {
+    fight(record(0, 10, 60.0f), record(1));
+    player()->changeBallNum(1, 4);
+    const float chapter = player()->getMyAttackValue(1);
+    context.fightMode = 1;
+    context.matchMode = 2;
+    EXPECT_EQ(player()->getMyAttackValue(1), chapter * config()->pkAdjustment) << "not the tower: pkAdjustment";
+    context.matchMode = 0;
+    context.towerFloor = 3;
+    EXPECT_EQ(player()->getMyAttackValue(1), chapter * OnlinePKAlgoConfig::getCurFloorAdj(3)) << "tower floor";
+    EXPECT_EQ(player()->getMyAttackValue(5), 0.0f);
 }
 
 TEST_F(FighterTest, SameSeedSameAnswers) {
