@@ -109,8 +109,11 @@ struct Region {
 
 Region regionOf(const qfxV3F_C4B2_T2F_Quad& quad, int pixelsWide, int pixelsHigh) {
     const float ul = quad.tl.u, vt = quad.tl.v, ur = quad.br.u, vb = quad.br.v;
-    // Rounded, not cut: coordinates stored as 16-bit fractions land a hair off whole pixels.
     Region r;
+    // Old files store raw floats: anything outside the texture's neighbourhood is no region.
+    for (float c : {ul, vt, ur, vb})
+        if (!(std::fabs(c) <= 4.0f)) return r;
+    // Rounded, not cut: coordinates stored as 16-bit fractions land a hair off whole pixels.
     r.x = static_cast<int>(std::lround(std::min(ul, ur) * pixelsWide));
     r.y = static_cast<int>(std::lround(std::min(vt, vb) * pixelsHigh));
     const int w = static_cast<int>(std::lround((ur - ul) * pixelsWide));

@@ -84,6 +84,7 @@ TEST_F(Playback, RepeatedRoundsCountAndWrap) {
     QFXMovieClipInstance* instance = start(framesSource(4, 10), {"EVENT_ROUND"});
     ASSERT_NE(instance, nullptr);
     instance->setRepeat(1);
+    engine::Retained<QFXMovieClipInstance> watch(instance);
     // (A step of exactly a whole round would meet its target without walking.)
     EXPECT_EQ(firedBy(0.35), Names{});
     EXPECT_EQ(firedBy(0.45), Names{"EVENT_ROUND"});
@@ -222,7 +223,6 @@ TEST_F(Playback, ListenersMayRemoveInstancesOrTakeTheStageAway) {
     };
     engine::Retained<QFXMovieClipStage> watch(stage);
     runTo(0.25);
-    EXPECT_TRUE(instance->isDead() || stage->getMovieClipInstances().empty());
     EXPECT_TRUE(stage->getMovieClipInstances().empty());
     EXPECT_EQ(stage->getParent(), nullptr);
 }

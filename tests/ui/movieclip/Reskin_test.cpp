@@ -161,6 +161,24 @@ TEST_F(Reskin, ASharedTextureIsCopiedWithItsStraightAlphaAndOthersKeepTheOrigina
     EXPECT_EQ(QFXMemTextureCache::size(), 1u) << "the other stage still holds the cached original";
 }
 
+TEST_F(Reskin, ARegionOutsideTheTextureOrEmptyChangesNothing) {
+    // An old file's raw coordinates, over a texture the caller gives.
+    const auto old = aniBytesFromSource(R"({"version": 0, "clips": [
+        {"name": "out", "frames": [[{"vertices": [[0,0,0,2,2],[0,0,0,2,3],[0,0,0,3,2],[0,0,0,3,3]]}]]},
+        {"name": "flat", "frames": [[{"vertices": [[0,0,0,0,0],[0,0,0,0,0],[0,0,0,0,0],[0,0,0,0,0]]}]]},
+        {"name": "wild", "frames": [[{"vertices": [[0,0,0,1e30,0],[0,0,0,0,1],[0,0,0,-1e30,0],[0,0,0,1,1]]}]]}]})");
+    QFXStreamData stream(old.data(), old.size());
+    QFXMovieClipStage* stage = QFXMovieClipStage::createWithANIAndTexture(
+        &stream, engine::Texture2D::createWithPixels(engine::ImagePixels{2, 2, true, std::vector<uint8_t>(16, 0x20)}),
+        false, "/pkg/old.ani");
+    ASSERT_NE(stage, nullptr);
+    for (const char* clip : {"out", "flat", "wild"}) {
+        logs().clear();
+        stage->replaceMovieClip(clip, fourImage());
+        EXPECT_TRUE(logs().mentions("re-skin region empty or outside the texture")) << clip;
+    }
+}
+
 TEST_F(Reskin, AnEmbeddedTextureGoesWithTheLastStageThatHeldIt) {
     engine::Retained<QFXMovieClipStage> first(stageFromBytes(bytes, "/pkg/skin.ani"));
     engine::Retained<QFXMovieClipStage> second(stageFromBytes(bytes, "/pkg/skin.ani"));
