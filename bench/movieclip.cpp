@@ -29,8 +29,8 @@ anipack::Package clipPackage(int frames, int quadsPerFrame, int frameRate) {
         std::vector<anipack::Quad> quads(static_cast<std::size_t>(quadsPerFrame));
         for (int q = 0; q < quadsPerFrame; ++q)
             for (int v = 0; v < 4; ++v)
-                quads[static_cast<std::size_t>(q)].v[v] =
-                    anipack::Vertex{float(q + v), float(f + v), 0, (v & 2) ? 1.0f : 0.0f, (v & 1) ? 1.0f : 0.0f};
+                quads[static_cast<std::size_t>(q)].v[v] = anipack::Vertex{
+                    float(q + v), float(f + v), 0, (v & 2) ? 1.0f : 0.0f, (v & 1) ? 1.0f : 0.0f};
         clip.frames.push_back(quads);
     }
     package.clips.push_back(clip);
@@ -122,7 +122,8 @@ BENCHMARK(BM_ParseLargeCompactFile)->Unit(benchmark::kMicrosecond);
 void BM_ExpandCompactQuadsOnly(benchmark::State& state) {
     const std::vector<uint8_t> bytes = largeCompactFile();
     constexpr std::size_t kQuads = 20000, kCompact = 56;
-    const uint8_t* first = bytes.data() + bytes.size() - 4 - kQuads * kCompact;  // before "fileCount", "hasTexture"
+    const uint8_t* first =
+        bytes.data() + bytes.size() - 4 - kQuads * kCompact;  // before "fileCount", "hasTexture"
     for (auto _ : state) {
         QFXStreamData copy(bytes.data(), bytes.size());
         std::vector<qfxV3F_C4B2_T2F_Quad> quads(kQuads);

@@ -38,8 +38,8 @@ TEST(QFXStreamDataTest, SeekStaysInsideTheBuffer) {
         int whence;
         bool ok;
         std::size_t position;
-    } cases[] = {{3, 0, true, 3}, {2, 1, true, 5}, {1, 2, true, 7}, {0, 2, true, 8},
-                 {9, 0, false, 8}, {-1, 0, false, 8}, {-9, 1, false, 8}, {9, 2, false, 8}, {0, 3, false, 8}};
+    } cases[] = {{3, 0, true, 3},   {2, 1, true, 5},   {1, 2, true, 7},  {0, 2, true, 8}, {9, 0, false, 8},
+                 {-1, 0, false, 8}, {-9, 1, false, 8}, {9, 2, false, 8}, {0, 3, false, 8}};
     for (const auto& c : cases) {
         EXPECT_EQ(stream.seek(c.offset, c.whence), c.ok) << c.offset << " " << c.whence;
         EXPECT_EQ(stream.getPosition(), c.position) << c.offset << " " << c.whence;
