@@ -2,6 +2,7 @@
 // ball changes made by skills.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/GameData.h"
 #include "battle/BallViewController.h"
@@ -25,18 +26,34 @@ constexpr float kEnemySkillMoveSeconds = 20;
 
 }  // namespace
 
-std::string GameLayer::cellKey(int column, int row) { return engine::formatString("%d,%d", column, row); }
+namespace {
+// "%d,%d" of every cell, made once: the board reads its cells many times a frame.
+const std::string& keyOf(int column, int row) {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (int c = 0; c < GameLayer::kColumns; ++c)
+            for (int r = 0; r < GameLayer::kRows; ++r) all.push_back(engine::formatString("%d,%d", c, r));
+        return all;
+    }();
+    return keys[static_cast<std::size_t>(column * GameLayer::kRows + row)];
+}
+}  // namespace
+
+std::string GameLayer::cellKey(int column, int row) {
+    if (column >= 0 && column < kColumns && row >= 0 && row < kRows) return keyOf(column, row);
+    return engine::formatString("%d,%d", column, row);
+}
 
 BallViewController* GameLayer::ballAt(int column, int row) const {
     if (!ballDic_ || column < 0 || column >= kColumns || row < 0 || row >= kRows) return nullptr;
-    return ballDic_->get<BallViewController>(cellKey(column, row));
+    return ballDic_->get<BallViewController>(keyOf(column, row));
 }
 
 void GameLayer::setBall(BallViewController* ball, int column, int row) {
     if (ball) {
-        ballDic_->setObject(ball, cellKey(column, row));
+        ballDic_->setObject(ball, keyOf(column, row));
     } else {
-        ballDic_->removeObjectForKey(cellKey(column, row));
+        ballDic_->removeObjectForKey(keyOf(column, row));
     }
 }
 

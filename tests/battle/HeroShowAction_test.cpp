@@ -5,6 +5,7 @@
 #include "battle/BallViewController.h"
 #include "battle/HeroViewController.h"
 #include "battle/HpValueObject.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/FighterFixture.h"
 
 using testing_support::FighterFixture;
@@ -260,6 +261,52 @@ TEST_F(ShowTreeTest, BallLineNamesTheClipByTheBallsCell) {
     line->startAction();
     EXPECT_EQ(line->isFinish(), 1) << "finishes at once";
     EXPECT_EQ(player()->animationCalls(), std::vector<std::string>({"showBallChangeSkillAni(tline.4.3)"}));
+}
+
+}  // namespace
+
+// The board's own cases: a plain sequence of pauses, and a group whose ball never ends.
+namespace {
+
+class ShowActionTest : public testing_support::EngineFixture {
+protected:
+    // Polls once a frame; the frames it took to report 1, or -1 within `maxSeconds`.
+    int framesUntilFinished(HeroShowAction* action, double maxSeconds) {
+        for (int frame = 1; frame <= static_cast<int>(maxSeconds / kFrame); ++frame) {
+            clock().advance(kFrame);
+            if (action->isFinish() == 1) return frame;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ShowActionTest, ASequenceRunsItsChildrenInTurn) {
+    HeroShowAction* first = HeroShowAction::generateHeroAction(kShowDelay, nullptr);
+    first->value = 0.2f;
+    HeroShowAction* second = HeroShowAction::generateHeroAction(kShowDelay, nullptr);
+    second->value = 0.3f;
+    HeroShowAction* sequence = HeroShowAction::generateSequenHeroShowAction(first, second, nullptr);
+    EXPECT_EQ(first->getParent(), sequence);
+    sequence->startAction();
+    const int frames = framesUntilFinished(sequence, 2);
+    EXPECT_NEAR(frames * kFrame, 0.5, 3 * kFrame);
+    EXPECT_TRUE(first->isFinished());
+    EXPECT_TRUE(second->isFinished());
+}
+
+TEST_F(ShowActionTest, ABallGroupWhoseBallNeverEndsIsLetGoAfterTenSeconds) {
+    BallViewController* ball = BallViewController::create();
+    ball->initWithType(2, 1, 1);
+    HeroShowAction* group = HeroShowAction::generateHeroAction(kShowBallDis, nullptr);
+    group->balls.reset(engine::Array::create());
+    group->balls->addObject(ball);
+    group->ballKind = 2;
+    group->startAction();
+    ball->dissolving = true;  // as if its effect never reported
+    EXPECT_EQ(framesUntilFinished(group, 9.9), -1);
+    EXPECT_GT(framesUntilFinished(group, 0.5), 0);
+    EXPECT_FALSE(ball->dissolving);
+    EXPECT_FALSE(ball->isVisible()) << "under no board key: hidden as removed";
 }
 
 }  // namespace

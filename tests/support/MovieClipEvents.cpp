@@ -8,8 +8,9 @@ ClipEventRecorder* ClipEventRecorder::create() {
     return recorder;
 }
 
-bool ClipEventRecorder::onEvent(QFXMovieClipInstance* instance, const char* name, const char* data, int length,
-                                qfxEventExData* placement, _qfxContinueEventState state, void* event) {
+bool ClipEventRecorder::onEvent(QFXMovieClipInstance* instance, const char* name, const char* data,
+                                int length, qfxEventExData* placement, _qfxContinueEventState state,
+                                void* event) {
     ClipFiring firing;
     firing.name = name ? name : "";
     firing.hasData = data != nullptr;
@@ -32,7 +33,8 @@ void ClipEventRecorder::listen(QFXMovieClipInstance* instance, const std::vector
 
 std::vector<std::string> ClipEventRecorder::names() const {
     std::vector<std::string> out;
-    for (const ClipFiring& f : firings) out.push_back(f.state ? f.name + ":" + std::to_string(f.state) : f.name);
+    for (const ClipFiring& f : firings)
+        out.push_back(f.state ? f.name + ":" + std::to_string(f.state) : f.name);
     return out;
 }
 

@@ -12,7 +12,8 @@ std::vector<uint8_t> aniBytesFromSource(const std::string& json, bool withTextur
     std::string error;
     std::vector<uint8_t> bytes;
     if (!anipack::parseSource(json, RILO_SOURCE_DIR "/assets/src/ani", package, error) ||
-        !anipack::encodeAni(package, withTexture && package.version >= 2 && package.atlas.width > 0, bytes, error))
+        !anipack::encodeAni(package, withTexture && package.version >= 2 && package.atlas.width > 0, bytes,
+                            error))
         ADD_FAILURE() << "inline clip source: " << error;
     return bytes;
 }

@@ -1,7 +1,7 @@
 // The picture sources the package's generated images are drawn from.
-#include <gtest/gtest.h>
-
 #include "tools/picture/Picture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

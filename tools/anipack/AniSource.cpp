@@ -42,7 +42,8 @@ bool readBytes(const std::string& path, std::vector<uint8_t>& out) {
 
 bool colourOf(const Json::Value& value, uint8_t out[4], const std::string& where, std::string& error) {
     if (value.isNull()) return true;
-    if (!value.isArray() || value.size() != 4) return fail(error, where + ": a colour is four numbers 0 to 255");
+    if (!value.isArray() || value.size() != 4)
+        return fail(error, where + ": a colour is four numbers 0 to 255");
     for (Json::ArrayIndex i = 0; i < 4; ++i) {
         if (!value[i].isInt() || value[i].asInt() < 0 || value[i].asInt() > 255)
             return fail(error, where + ": a colour is four numbers 0 to 255");
@@ -64,8 +65,10 @@ bool floats(const Json::Value& value, float* out, Json::ArrayIndex count, const 
 
 // Texture coordinates of a rectangle stored with a turn: 90 is a quarter clockwise.
 void cornersOf(const Picture& p, int atlasWidth, int atlasHeight, Quad& quad) {
-    const float u0 = static_cast<float>(p.x) / atlasWidth, u1 = static_cast<float>(p.x + p.width) / atlasWidth;
-    const float v0 = static_cast<float>(p.y) / atlasHeight, v1 = static_cast<float>(p.y + p.height) / atlasHeight;
+    const float u0 = static_cast<float>(p.x) / atlasWidth,
+                u1 = static_cast<float>(p.x + p.width) / atlasWidth;
+    const float v0 = static_cast<float>(p.y) / atlasHeight,
+                v1 = static_cast<float>(p.y + p.height) / atlasHeight;
     float uv[4][2];
     switch (p.rotation) {
         case 90:  // the picture's top-left lies at the rectangle's top-right
@@ -93,7 +96,8 @@ void cornersOf(const Picture& p, int atlasWidth, int atlasHeight, Quad& quad) {
 bool parseQuad(const Json::Value& q, const std::map<std::string, Picture>& pictures, const Package& package,
                const std::string& where, Quad& quad, std::string& error) {
     if (!q.isObject()) return fail(error, where + ": a quad is an object");
-    if (!colourOf(q["mcolor"], quad.mcolor, where, error) || !colourOf(q["acolor"], quad.acolor, where, error))
+    if (!colourOf(q["mcolor"], quad.mcolor, where, error) ||
+        !colourOf(q["acolor"], quad.acolor, where, error))
         return false;
     if (q.isMember("vertices")) {
         const Json::Value& v = q["vertices"];
@@ -108,13 +112,14 @@ bool parseQuad(const Json::Value& q, const std::map<std::string, Picture>& pictu
     Picture p;
     if (q.isMember("picture")) {
         auto found = pictures.find(q["picture"].asString());
-        if (found == pictures.end()) return fail(error, where + ": no picture \"" + q["picture"].asString() + "\"");
+        if (found == pictures.end())
+            return fail(error, where + ": no picture \"" + q["picture"].asString() + "\"");
         p = found->second;
     } else if (q.isMember("rect")) {
         float r[4];
         if (!floats(q["rect"], r, 4, where + " rect", error)) return false;
-        p = Picture{static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]), static_cast<int>(r[3]),
-                    q.get("rotation", 0).asInt()};
+        p = Picture{static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]),
+                    static_cast<int>(r[3]), q.get("rotation", 0).asInt()};
     } else {
         return fail(error, where + ": a quad names a picture, a rect or its vertices");
     }
@@ -148,7 +153,8 @@ bool parseAtlas(const Json::Value& atlas, const std::string& baseDir, Package& o
         std::string name = p["name"].asString();
         picture::Canvas canvas;
         if (p.isMember("source")) {
-            if (!picture::readPictureFile((fs::path(baseDir) / p["source"].asString()).string(), canvas, error))
+            if (!picture::readPictureFile((fs::path(baseDir) / p["source"].asString()).string(), canvas,
+                                          error))
                 return false;
         } else if (p["lines"].isArray()) {
             std::vector<std::string> lines;
@@ -230,25 +236,28 @@ bool parseSource(const std::string& json, const std::string& baseDir, Package& o
     Json::Value root;
     std::string parseErrors;
     std::istringstream in(json);
-    if (!Json::parseFromStream(builder, in, &root, &parseErrors)) return fail(error, "bad JSON: " + parseErrors);
+    if (!Json::parseFromStream(builder, in, &root, &parseErrors))
+        return fail(error, "bad JSON: " + parseErrors);
     if (!root.isObject()) return fail(error, "the source is a JSON object");
     Package package;
     package.version = root.get("version", 2).asInt();
     if (package.version < 0 || package.version > 2) return fail(error, "version is 0, 1 or 2");
     package.frameRate = package.version == 0 ? 24 : root.get("frameRate", 24).asInt();
-    if (package.frameRate < 1 || package.frameRate > 65535)
-        return fail(error, "frameRate 1 to 65535");
+    if (package.frameRate < 1 || package.frameRate > 65535) return fail(error, "frameRate 1 to 65535");
 
     std::map<std::string, Picture> pictures;
     if (!parseAtlas(root["atlas"], baseDir, package, pictures, error)) return false;
     const Json::Value& texture = root["texture"];
-    if (!parseModeName(texture.get("mode", package.atlas.width > 0 ? "embedded" : "none").asString(), package.mode))
+    if (!parseModeName(texture.get("mode", package.atlas.width > 0 ? "embedded" : "none").asString(),
+                       package.mode))
         return fail(error, "texture mode is none, paired, embedded, both or zip");
     package.embeddedName = texture.get("name", "texture.png").asString();
     package.pairedFile = texture.get("file", "").asString();
-    if ((package.mode == TextureMode::Paired || package.mode == TextureMode::Both) && package.pairedFile.empty())
+    if ((package.mode == TextureMode::Paired || package.mode == TextureMode::Both) &&
+        package.pairedFile.empty())
         return fail(error, "a paired texture names its file");
-    if (package.mode != TextureMode::None && package.atlas.width <= 0) return fail(error, "the texture needs an atlas");
+    if (package.mode != TextureMode::None && package.atlas.width <= 0)
+        return fail(error, "the texture needs an atlas");
     if ((package.mode == TextureMode::Embedded || package.mode == TextureMode::Both) && package.version < 2)
         return fail(error, "only version 2 embeds a texture");
 
@@ -256,8 +265,8 @@ bool parseSource(const std::string& json, const std::string& baseDir, Package& o
     for (const Json::Value& e : root["events"]) {
         Event event{e["name"].asString(), e.get("data", "").asString(), e.get("width", 0).asInt(),
                     e.get("height", 0).asInt()};
-        if (!fitsU16(event.name.size()) || !fitsU16(event.data.size()) || event.width < 0 || event.width > 65535 ||
-            event.height < 0 || event.height > 65535)
+        if (!fitsU16(event.name.size()) || !fitsU16(event.data.size()) || event.width < 0 ||
+            event.width > 65535 || event.height < 0 || event.height > 65535)
             return fail(error, "event " + event.name + " does not fit the format");
         eventIndex.emplace(event.name, static_cast<int>(package.events.size()));
         package.events.push_back(event);
@@ -283,7 +292,8 @@ bool parseSource(const std::string& json, const std::string& baseDir, Package& o
             ref.frame = r["frame"].asInt();
             if (r["event"].isString()) {
                 auto found = eventIndex.find(r["event"].asString());
-                if (found == eventIndex.end()) return fail(error, where + ": no event " + r["event"].asString());
+                if (found == eventIndex.end())
+                    return fail(error, where + ": no event " + r["event"].asString());
                 ref.event = found->second;
             } else {
                 ref.event = r["event"].asInt();
@@ -456,7 +466,8 @@ bool writePackage(const Package& package, const std::string& outPath, std::strin
     }
     if (package.mode == TextureMode::Paired || package.mode == TextureMode::Both) {
         std::vector<uint8_t> png;
-        if (!encodeAtlas(package, png, error) || !write((out.parent_path() / package.pairedFile).string(), png))
+        if (!encodeAtlas(package, png, error) ||
+            !write((out.parent_path() / package.pairedFile).string(), png))
             return false;
     }
     return write(outPath, ani);
@@ -507,8 +518,9 @@ void dumpEvent(std::ostringstream& out, int index, const QFXMovieEvent& e) {
 void dumpRef(std::ostringstream& out, int frame, int eventIndex, const qfxEventExData& ex) {
     out << "  frame " << frame << " event " << eventIndex;
     if (ex.width > 0)
-        out << " placement " << number(ex.width) << "x" << number(ex.height) << " centre " << number(ex.centerX)
-            << "," << number(ex.centerY) << " scale " << number(ex.scale) << " rotation " << number(ex.rotation);
+        out << " placement " << number(ex.width) << "x" << number(ex.height) << " centre "
+            << number(ex.centerX) << "," << number(ex.centerY) << " scale " << number(ex.scale)
+            << " rotation " << number(ex.rotation);
     out << "\n";
 }
 
@@ -529,8 +541,8 @@ std::string dumpStage(const QFXMovieClipStage& stage) {
     for (int i = 0; i < stage.getEventCount(); ++i) dumpEvent(out, i, *stage.getEvent(i));
     for (const std::string& name : stage.getMovieClipNames()) {
         const QFXMovieClip* clip = stage.getMovieClipByName(name);
-        out << "clip " << quoted(name) << " frames " << clip->getFrameCount() << " quads " << clip->getTotalQuad()
-            << "\n  itemStart";
+        out << "clip " << quoted(name) << " frames " << clip->getFrameCount() << " quads "
+            << clip->getTotalQuad() << "\n  itemStart";
         for (int f = 0; f <= clip->getFrameCount(); ++f) out << " " << clip->getFrameItemStart(f);
         out << "\n";
         for (int f = 0; f < clip->getFrameCount(); ++f)
@@ -574,7 +586,8 @@ std::string dumpPackage(const Package& package) {
         const Clip& c = *entry.second;
         std::size_t total = 0;
         for (const auto& frame : c.frames) total += frame.size();
-        out << "clip " << quoted(c.name) << " frames " << c.frames.size() << " quads " << total << "\n  itemStart 0";
+        out << "clip " << quoted(c.name) << " frames " << c.frames.size() << " quads " << total
+            << "\n  itemStart 0";
         std::size_t start = 0;
         for (const auto& frame : c.frames) out << " " << (start += frame.size());
         out << "\n";
@@ -611,7 +624,8 @@ std::string dumpPackage(const Package& package) {
         out << "file " << quoted(entry.first) << " length " << entry.second->bytes.size() << " crc "
             << digest(entry.second->bytes.data(), entry.second->bytes.size()) << "\n";
     // A paired atlas lies beside the file, not in it.
-    if (package.mode == TextureMode::Embedded || package.mode == TextureMode::Both || package.mode == TextureMode::Zip)
+    if (package.mode == TextureMode::Embedded || package.mode == TextureMode::Both ||
+        package.mode == TextureMode::Zip)
         out << "texture " << package.atlas.width << "x" << package.atlas.height << "\n";
     else
         out << "texture none\n";
@@ -628,7 +642,8 @@ bool dumpFile(const std::string& path, std::string& out, std::string& error) {
         QFXStreamData stream(std::move(bytes));
         // A paired texture beside the file is not the reader's business here: its size comes from
         // the embedded one or none.
-        stage = QFXMovieClipStage::createWithANIAndTexture(&stream, nullptr, true, fs::absolute(path).string());
+        stage =
+            QFXMovieClipStage::createWithANIAndTexture(&stream, nullptr, true, fs::absolute(path).string());
     }
     if (!stage) return fail(error, path + " does not load (see the log)");
     engine::Retained<QFXMovieClipStage> keep(stage);

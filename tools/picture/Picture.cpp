@@ -91,7 +91,8 @@ bool parsePicture(const std::vector<std::string>& lines, const std::string& name
             value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
             std::vector<uint8_t> c(4);
             for (int k = 0; k < 4; ++k)
-                c[static_cast<size_t>(k)] = static_cast<uint8_t>(std::stoul(value.substr(k * 2, 2), nullptr, 16));
+                c[static_cast<size_t>(k)] =
+                    static_cast<uint8_t>(std::stoul(value.substr(k * 2, 2), nullptr, 16));
             colours[key[0]] = c;
         } else if (keyword == "scale" && (words >> scale) && scale > 0 && scale <= 16) {
         } else {
@@ -99,7 +100,8 @@ bool parsePicture(const std::vector<std::string>& lines, const std::string& name
             return false;
         }
     }
-    std::vector<std::string> rows(lines.begin() + static_cast<long>(std::min(i + 1, lines.size())), lines.end());
+    std::vector<std::string> rows(lines.begin() + static_cast<long>(std::min(i + 1, lines.size())),
+                                  lines.end());
     if (rows.empty() || rows[0].empty()) {
         error = name + ": no pixels";
         return false;

@@ -106,15 +106,15 @@ engine::Texture2D* QFXMemTextureCache::takeTexture(const uint8_t* bytes, int len
     if (!bytes || length <= 0 ||
         !engine::decodeImage(bytes, static_cast<std::size_t>(length), decoderForName(name), pixels, error)) {
         engine::logLine(engine::LogLevel::Error,
-                        "movie clip " + stageKey + ": embedded texture \"" + name + "\": " +
-                            (error.empty() ? std::string("no data") : error));
+                        "movie clip " + stageKey + ": embedded texture \"" + name +
+                            "\": " + (error.empty() ? std::string("no data") : error));
         return nullptr;
     }
     auto* texture = new engine::Texture2D();
     if (!texture->initWithPixels(pixels)) {
         texture->release();
-        engine::logLine(engine::LogLevel::Error, "movie clip " + stageKey + ": embedded texture \"" + name +
-                                                     "\" cannot be made");
+        engine::logLine(engine::LogLevel::Error,
+                        "movie clip " + stageKey + ": embedded texture \"" + name + "\" cannot be made");
         return nullptr;
     }
     maps.byKey[key] = TextureEntry{texture, 1};

@@ -19,8 +19,8 @@ void qfxComputeEventPlacement(qfxEventExData& ex, int eventWidth, int eventHeigh
     // The top edge, cut to whole units as the clip tools store it.
     int dx = static_cast<int>(b[4] - b[0]);
     int dy = static_cast<int>(b[5] - b[1]);
-    ex.scale = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) /
-                                  ex.width);
+    ex.scale =
+        static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / ex.width);
     ex.rotation = static_cast<float>(360.0 - std::atan2(static_cast<double>(dy), static_cast<double>(dx)) *
                                                  180.0 / M_PI);
 }
@@ -38,7 +38,8 @@ void qfxSetEventRecord(QFXMovieEvent& event, const std::string& fileName, const 
     event.name = event.continuing ? fileName.substr(kPrefix.size()) : fileName;
     event.continueKey.clear();
     if (event.continuing) {
-        std::string first = event.length > 0 ? std::string(event.data.get(), static_cast<std::size_t>(event.length)) : "";
+        std::string first =
+            event.length > 0 ? std::string(event.data.get(), static_cast<std::size_t>(event.length)) : "";
         event.continueKey = event.name + "@@@@" + first.substr(0, first.find(' '));
     }
 }

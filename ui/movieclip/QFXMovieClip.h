@@ -37,12 +37,12 @@ void qfxComputeEventPlacement(qfxEventExData& ex, int eventWidth, int eventHeigh
 
 class QFXMovieEvent {
 public:
-    std::string name;                  // for a continuing event, the name after "EVENT_CONTINUE:"
-    std::unique_ptr<char[]> data;      // a copy with a terminating zero, or null without data
+    std::string name;              // for a continuing event, the name after "EVENT_CONTINUE:"
+    std::unique_ptr<char[]> data;  // a copy with a terminating zero, or null without data
     int length = 0;
     int width = -1, height = -1;
     bool continuing = false;
-    std::string continueKey;           // name + "@@@@" + the data up to its first blank
+    std::string continueKey;  // name + "@@@@" + the data up to its first blank
 
     const char* getName() const { return name.c_str(); }
     const char* getData() const { return data.get(); }

@@ -156,7 +156,8 @@ void QFXMovieClipInstance::setItems(std::vector<bool>& flags, const std::vector<
     flags.clear();
     for (int item : items) {
         if (item < 0) break;
-        if (static_cast<std::size_t>(item) >= flags.size()) flags.resize(static_cast<std::size_t>(item) + 1, false);
+        if (static_cast<std::size_t>(item) >= flags.size())
+            flags.resize(static_cast<std::size_t>(item) + 1, false);
         flags[static_cast<std::size_t>(item)] = true;
     }
 }
@@ -392,7 +393,8 @@ void QFXMovieClipInstance::doUpdate(double now) {
                     activeContinuing_[e->continueKey] = e;
                 }
                 qfxEventExData ex = ref.exData;
-                fire(e->getName(), e->getData(), e->getLength(), ref.exData.width > 0 ? &ex : nullptr, state, e);
+                fire(e->getName(), e->getData(), e->getLength(), ref.exData.width > 0 ? &ex : nullptr, state,
+                     e);
                 if (dead_) return;
             }
         }

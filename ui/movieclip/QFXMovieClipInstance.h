@@ -132,8 +132,8 @@ private:
 
     void doUpdate(double now);
     double rate() const;
-    void fire(const char* name, const char* data, int length, qfxEventExData* ex, _qfxContinueEventState state,
-              QFXMovieEvent* event);
+    void fire(const char* name, const char* data, int length, qfxEventExData* ex,
+              _qfxContinueEventState state, QFXMovieEvent* event);
     void recomputeQuads();
     static void setItems(std::vector<bool>& flags, const std::vector<int>& items);
     void markDirty(bool quads);

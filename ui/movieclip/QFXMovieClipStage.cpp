@@ -59,6 +59,7 @@ public:
         check(field);
         return read;
     }
+
 private:
     void check(const char* field) {
         if (stream_.overrun() && failure_.empty()) failure_ = std::string("truncated at ") + field;
@@ -103,8 +104,9 @@ QFXMovieClipStage* QFXMovieClipStage::createWithZipFile(const std::string& zipFi
     return engine::createObjectWith<QFXMovieClipStage>(&QFXMovieClipStage::initWithZipFile, zipFile);
 }
 
-QFXMovieClipStage* QFXMovieClipStage::createWithANIAndTexture(QFXStreamData* stream, engine::Texture2D* texture,
-                                                              bool textureShared, const std::string& key) {
+QFXMovieClipStage* QFXMovieClipStage::createWithANIAndTexture(QFXStreamData* stream,
+                                                              engine::Texture2D* texture, bool textureShared,
+                                                              const std::string& key) {
     return engine::createObjectWith<QFXMovieClipStage>(&QFXMovieClipStage::initWithANIAndTexture, stream,
                                                        texture, textureShared, key);
 }
@@ -117,7 +119,8 @@ bool QFXMovieClipStage::initWithANIFile(const std::string& file) {
     return initWithANIFileAndTextureFile(file, std::string());
 }
 
-bool QFXMovieClipStage::initWithANIFileAndTextureFile(const std::string& aniFile, const std::string& textureFile) {
+bool QFXMovieClipStage::initWithANIFileAndTextureFile(const std::string& aniFile,
+                                                      const std::string& textureFile) {
     if (!init()) return false;
     auto& files = engine::FileUtils::getInstance();
     std::string key = files.fullPathForFilename(aniFile);
@@ -130,8 +133,8 @@ bool QFXMovieClipStage::initWithANIFileAndTextureFile(const std::string& aniFile
         texture = engine::TextureCache::getInstance().addImage(textureFile);
         // No texture obtained: the package's own, when it has one, serves.
         if (!texture)
-            engine::logLine(engine::LogLevel::Warning,
-                            "movie clip " + key + ": texture " + textureFile + " not loaded, reading the embedded one");
+            engine::logLine(engine::LogLevel::Warning, "movie clip " + key + ": texture " + textureFile +
+                                                           " not loaded, reading the embedded one");
     }
     QFXStreamDataFromFile stream(key);
     if (!stream.isLoaded()) {
@@ -157,7 +160,8 @@ bool QFXMovieClipStage::initWithZipFile(const std::string& zipFile) {
     engine::Texture2D* texture = cache.textureForKey(key);
     if (!texture && zip.fileExists(kZipTextureName)) {
         auto bytes = zip.getFileData(kZipTextureName);
-        engine::Image* image = bytes ? engine::Image::createWithImageData(bytes->data(), bytes->size()) : nullptr;
+        engine::Image* image =
+            bytes ? engine::Image::createWithImageData(bytes->data(), bytes->size()) : nullptr;
         if (image) texture = cache.addImage(image, key);
     }
     if (!texture) {
@@ -176,8 +180,8 @@ bool QFXMovieClipStage::initWithZipFile(const std::string& zipFile) {
     return initWithANIAndTexture(&stream, texture, true, key);
 }
 
-bool QFXMovieClipStage::initWithANIAndTexture(QFXStreamData* stream, engine::Texture2D* texture, bool textureShared,
-                                              const std::string& key) {
+bool QFXMovieClipStage::initWithANIAndTexture(QFXStreamData* stream, engine::Texture2D* texture,
+                                              bool textureShared, const std::string& key) {
     if (!init()) return false;
     if (version_ != -1) return false;  // loaded once, never reloaded
     if (!stream) {
@@ -326,8 +330,7 @@ bool QFXMovieClipStage::loadClip(QFXStreamData& stream, const std::string& key, 
                 releaseFiles();
                 return failed();
             }
-            QFXMemFile* file =
-                QFXMemFileCache::takeMemFile(stream.peek(), length, key + "@" + name);
+            QFXMemFile* file = QFXMemFileCache::takeMemFile(stream.peek(), length, key + "@" + name);
             stream.seek(length, 1);
             auto old = files.find(name);
             if (old != files.end()) QFXMemFileCache::releaseMemFile(old->second);

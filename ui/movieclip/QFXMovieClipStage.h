@@ -70,8 +70,8 @@ public:
     void replaceMovieClip(const std::string& name, engine::Image* image);
     void replaceMovieClip(const std::string& name, const std::string& imageFile);
     void replaceMovieClip(const std::string& name, engine::Sprite* sprite);
-    void replaceMovieClip(const std::string& name, const std::string& text, const std::string& font, float size,
-                          const engine::Color3B& colour);
+    void replaceMovieClip(const std::string& name, const std::string& text, const std::string& font,
+                          float size, const engine::Color3B& colour);
 
     // --- instances ---
     // Null (logged) for an absent clip or one without frames.

@@ -8,8 +8,8 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/platform/Image.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/QuadRenderer.h"
@@ -101,7 +101,7 @@ enum class Turn { None, Clockwise, CounterClockwise, Half };
 
 // The region a one-item quad covers in the atlas, and how its picture is turned there.
 struct Region {
-    int x = 0, y = 0;                    // top-left of the atlas rectangle, pixels
+    int x = 0, y = 0;                     // top-left of the atlas rectangle, pixels
     int atlasWidth = 0, atlasHeight = 0;  // as stored
     int width = 0, height = 0;            // of the picture, upright
     Turn turn = Turn::None;
@@ -109,8 +109,11 @@ struct Region {
 
 Region regionOf(const qfxV3F_C4B2_T2F_Quad& quad, int pixelsWide, int pixelsHigh) {
     const float ul = quad.tl.u, vt = quad.tl.v, ur = quad.br.u, vb = quad.br.v;
-    // Rounded, not cut: coordinates stored as 16-bit fractions land a hair off whole pixels.
     Region r;
+    // Old files store raw floats: anything outside the texture's neighbourhood is no region.
+    for (float c : {ul, vt, ur, vb})
+        if (!(std::fabs(c) <= 4.0f)) return r;
+    // Rounded, not cut: coordinates stored as 16-bit fractions land a hair off whole pixels.
     r.x = static_cast<int>(std::lround(std::min(ul, ur) * pixelsWide));
     r.y = static_cast<int>(std::lround(std::min(vt, vb) * pixelsHigh));
     const int w = static_cast<int>(std::lround((ur - ul) * pixelsWide));
@@ -144,7 +147,8 @@ Block topLeftBlock(engine::Image* image, int width, int height) {
     block.height = height;
     block.rgba.resize(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image->pixelAt(x, y, &block.rgba[(static_cast<std::size_t>(y) * width + x) * 4]);
+        for (int x = 0; x < width; ++x)
+            image->pixelAt(x, y, &block.rgba[(static_cast<std::size_t>(y) * width + x) * 4]);
     return block;
 }
 
@@ -209,7 +213,8 @@ QFXMovieClipInstance* QFXMovieClipStage::createMovieClipInstanceByName(const std
         return nullptr;
     }
     if (clip->getFrameCount() <= 0) {
-        engine::logLine(engine::LogLevel::Warning, "movie clip " + key_ + ": clip \"" + name + "\" has no frames");
+        engine::logLine(engine::LogLevel::Warning,
+                        "movie clip " + key_ + ": clip \"" + name + "\" has no frames");
         return nullptr;
     }
     auto* instance = new QFXMovieClipInstance(clip, monotonicNow());
@@ -306,7 +311,9 @@ void QFXMovieClipStage::update(float) {
     // Listeners may take the stage off its parent; it stays alive to the end of the pass.
     engine::Retained<engine::Object> keepSelf(this);
     const double now = monotonicNow();
-    auto byZorder = [](QFXMovieClipInstance* a, QFXMovieClipInstance* b) { return a->getZorder() < b->getZorder(); };
+    auto byZorder = [](QFXMovieClipInstance* a, QFXMovieClipInstance* b) {
+        return a->getZorder() < b->getZorder();
+    };
     if (zorderDirty_) std::stable_sort(instances_.begin(), instances_.end(), byZorder);
     // By index: listeners may append instances, which this pass reaches too.
     for (std::size_t i = 0; i < instances_.size(); ++i) {
@@ -434,7 +441,8 @@ void QFXMovieClipStage::writeRegion(const qfxV3F_C4B2_T2F_Quad& quad, engine::Im
     const Region region = regionOf(quad, W, H);
     if (region.width <= 0 || region.height <= 0 || region.x >= W || region.y >= H ||
         region.x + region.atlasWidth <= 0 || region.y + region.atlasHeight <= 0) {
-        engine::logLine(engine::LogLevel::Warning, "movie clip " + key_ + ": re-skin region empty or outside the texture");
+        engine::logLine(engine::LogLevel::Warning,
+                        "movie clip " + key_ + ": re-skin region empty or outside the texture");
         return;
     }
     engine::Retained<engine::Image> picture(image);
@@ -448,7 +456,8 @@ void QFXMovieClipStage::writeRegion(const qfxV3F_C4B2_T2F_Quad& quad, engine::Im
         sprite->setPosition(region.width / scale / 2, region.height / scale / 2);
         picture.reset(drawSpriteStraight(sprite, region.width, region.height));
         if (!picture) {
-            engine::logLine(engine::LogLevel::Error, "movie clip " + key_ + ": cannot scale the re-skin picture");
+            engine::logLine(engine::LogLevel::Error,
+                            "movie clip " + key_ + ": cannot scale the re-skin picture");
             return;
         }
     }
@@ -459,11 +468,13 @@ void QFXMovieClipStage::writeRegion(const qfxV3F_C4B2_T2F_Quad& quad, engine::Im
     Block block = turned(topLeftBlock(picture.get(), ow, oh), region.turn);
     int bx = region.x, by = region.y;
     if (region.turn == Turn::Clockwise || region.turn == Turn::Half) bx += region.atlasWidth - block.width;
-    if (region.turn == Turn::CounterClockwise || region.turn == Turn::Half) by += region.atlasHeight - block.height;
+    if (region.turn == Turn::CounterClockwise || region.turn == Turn::Half)
+        by += region.atlasHeight - block.height;
     const int x0 = std::max(bx, 0), y0 = std::max(by, 0);
     const int x1 = std::min(bx + block.width, W), y1 = std::min(by + block.height, H);
     if (x1 <= x0 || y1 <= y0) {
-        engine::logLine(engine::LogLevel::Warning, "movie clip " + key_ + ": re-skin region outside the texture");
+        engine::logLine(engine::LogLevel::Warning,
+                        "movie clip " + key_ + ": re-skin region outside the texture");
         return;
     }
     std::vector<uint8_t> clipped(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
@@ -506,11 +517,12 @@ void QFXMovieClipStage::replaceMovieClip(const std::string& name, engine::Sprite
     if (image) replaceMovieClip(name, image);
 }
 
-void QFXMovieClipStage::replaceMovieClip(const std::string& name, const std::string& text, const std::string& font,
-                                         float size, const engine::Color3B& colour) {
+void QFXMovieClipStage::replaceMovieClip(const std::string& name, const std::string& text,
+                                         const std::string& font, float size, const engine::Color3B& colour) {
     QFXMovieClip* clip = getMovieClipByName(name);
     if (!clip || !texture_ || clip->getFrameCount() != 1 || clip->getItemCount(0) != 1) return;
-    const Region region = regionOf(*clip->getQuad(0, 0), texture_->getPixelsWide(), texture_->getPixelsHigh());
+    const Region region =
+        regionOf(*clip->getQuad(0, 0), texture_->getPixelsWide(), texture_->getPixelsHigh());
     if (region.width <= 0 || region.height <= 0) return;
     const float scale = engine::Director::getInstance()->getContentScaleFactor();
     const engine::Size box(region.width / scale, region.height / scale);

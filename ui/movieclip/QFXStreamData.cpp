@@ -57,7 +57,9 @@ std::string QFXStreamData::readString() {
 }
 
 bool QFXStreamData::seek(long offset, int whence) {
-    long base = whence == 0 ? 0 : whence == 1 ? static_cast<long>(position_) : static_cast<long>(bytes_.size());
+    long base = whence == 0   ? 0
+                : whence == 1 ? static_cast<long>(position_)
+                              : static_cast<long>(bytes_.size());
     if (whence < 0 || whence > 2) return false;
     long target = whence == 2 ? base - offset : base + offset;
     if (target < 0 || target > static_cast<long>(bytes_.size())) return false;

@@ -61,7 +61,8 @@ TEST_F(Drawing, AnAtlasRegionReadsBackUprightAndUnmirrored) {
 }
 
 TEST_F(Drawing, MultiplyAndAddColoursFollowTheFragmentFormulaUnderThePremultipliedBlend) {
-    QFXMovieClipStage* stage = pictureStage(R"(, "mcolor": [255, 128, 64, 128], "acolor": [0, 30, 64, 20])", "white");
+    QFXMovieClipStage* stage =
+        pictureStage(R"(, "mcolor": [255, 128, 64, 128], "acolor": [0, 30, 64, 20])", "white");
     ASSERT_NE(stage, nullptr);
     ASSERT_NE(show(stage), nullptr);
     const Rgba background{10, 200, 40, 255};
@@ -73,7 +74,9 @@ TEST_F(Drawing, MultiplyAndAddColoursFollowTheFragmentFormulaUnderThePremultipli
     const double a = c[3];
     for (double& component : c) component *= a;
     const double bg[4] = {10, 200, 40, 255};
-    auto out = [&](int i) { return static_cast<int>(std::lround(std::min(255.0, c[i] * 255 + bg[i] * (1 - c[3])))); };
+    auto out = [&](int i) {
+        return static_cast<int>(std::lround(std::min(255.0, c[i] * 255 + bg[i] * (1 - c[3]))));
+    };
     expectNear(grid.at(1, 1), Rgba{out(0), out(1), out(2), out(3)});
 }
 
@@ -135,7 +138,8 @@ TEST_F(Drawing, TheSharedIndexBufferHoldsQuadIndicesAndOnlyGrows) {
                  (i == 199 ? "[1, 1]" : "[-50, -50]") + "}";
     const std::string source = R"({"version": 2, "atlas": {"width": 1, "height": 1, "pictures": [
         {"name": "w", "lines": ["colour w 20c0ffff", "pixels", "w"]}]},
-        "clips": [{"name": "many", "frames": [[)" + quads + "]]}]}";
+        "clips": [{"name": "many", "frames": [[)" +
+                               quads + "]]}]}";
     QFXMovieClipStage* big = stageFromSource(source);
     ASSERT_NE(big, nullptr);
     for (int i = 0; i < 100; ++i) {
@@ -171,7 +175,8 @@ TEST_F(Drawing, ASpriteDrawnAfterTheStageFindsNoBufferBoundAndTheSecondColourOff
     GLint enabled = 1;
     glGetVertexAttribiv(engine::kVertexAttribColor2, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     EXPECT_EQ(enabled, 0);
-    engine::Sprite* sprite = engine::Sprite::create(writePng("blue.png", 2, 2, std::vector<uint8_t>(16, 0xff)));
+    engine::Sprite* sprite =
+        engine::Sprite::create(writePng("blue.png", 2, 2, std::vector<uint8_t>(16, 0xff)));
     ASSERT_NE(sprite, nullptr);
     sprite->setColor(engine::Color3B(0, 0, 255));
     sprite->setPosition(1, 1);

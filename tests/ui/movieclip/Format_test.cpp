@@ -33,7 +33,8 @@ const ModelCase kModels[] = {
                     "frames": [[{"vertices": [[1,2,3,0.1,0.2],[4,5,6,0.3,0.4],[7,8,9,0.5,0.6],[10,11,12,0.7,0.8]],
                                  "mcolor": [1,2,3,4], "acolor": [5,6,7,8]}]]}]})",
      {"version 0", "frameRate 24", "event 0 \"E\" data \"d\" length 1 size -1x-1", "  frame 0 event 0",
-      "  quad 0 [1 2 3 m1,2,3,4 a5,6,7,8 0.1 0.2] [4 5 6 m1,2,3,4 a5,6,7,8 0.3 0.4] [7 8 9 m1,2,3,4 a5,6,7,8 0.5 0.6] "
+      "  quad 0 [1 2 3 m1,2,3,4 a5,6,7,8 0.1 0.2] [4 5 6 m1,2,3,4 a5,6,7,8 0.3 0.4] [7 8 9 m1,2,3,4 a5,6,7,8 "
+      "0.5 0.6] "
       "[10 11 12 m1,2,3,4 a5,6,7,8 0.7 0.8]",
       "texture none"}},
     {"version 1: frame rate, compact quads, no sizes or placement",
@@ -69,7 +70,8 @@ TEST_F(MovieClipTest, SmallPackagesLoadIntoTheirModel) {
         ASSERT_NE(stage, nullptr);
         const std::string dump = anipack::dumpStage(*stage);
         for (const char* line : c.dumpLines)
-            EXPECT_NE(dump.find(std::string(line) + "\n"), std::string::npos) << "missing: " << line << "\n" << dump;
+            EXPECT_NE(dump.find(std::string(line) + "\n"), std::string::npos) << "missing: " << line << "\n"
+                                                                              << dump;
     }
 }
 
@@ -173,7 +175,8 @@ TEST_F(MovieClipTest, StagesOfOnePathShareEmbeddedFilesAndTexture) {
     EXPECT_TRUE(first->isTextureShared() && first->isTextureFromCache());
     EXPECT_EQ(first->getMemFile("fx.pyro"), second->getMemFile("fx.pyro"));
     EXPECT_EQ(first->getMemFile("fx.pyro")->getKey(), "/pkg/a.ani@fx.pyro");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first->getMemFile("fx.pyro")->getData()), 9), "particles");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first->getMemFile("fx.pyro")->getData()), 9),
+              "particles");
     EXPECT_EQ(QFXMemTextureCache::keyForTexture(first->getTexture()), "/pkg/a.ani@atlas.png");
     EXPECT_EQ(QFXMemFileCache::size(), 2u);
     EXPECT_EQ(QFXMemTextureCache::size(), 2u);
@@ -269,7 +272,9 @@ TEST_F(MovieClipTest, CutOrPatchedFilesFailCleanly) {
     const Patched base(whole);
     const std::size_t texturePart = base.after(std::string("fx.pyro")) + 4 + 9;
     for (std::size_t n = 0; n < whole.size(); ++n)
-        if (n != texturePart) cases.emplace_back("prefix " + std::to_string(n), std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
+        if (n != texturePart)
+            cases.emplace_back("prefix " + std::to_string(n),
+                               std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
     const std::size_t clip = base.after("clipA");  // refCount, 36-byte ref, frameCount, itemStart
     const std::size_t file = base.after("fx.pyro");
     const std::size_t texture = base.after("atlas.png");
@@ -297,11 +302,14 @@ TEST_F(MovieClipTest, CutOrPatchedFilesFailCleanly) {
     logs().clear();
     EXPECT_EQ(stageFromBytes(Patched(whole).u16(2, 0).bytes(), "/pkg/bad.ani"), nullptr);
     EXPECT_TRUE(logs().mentions("frame rate 0"));
-    EXPECT_EQ(stageFromBytes(Patched(whole).u16(clip + 42, 2).u16(clip + 44, 1).bytes(), "/pkg/bad.ani"), nullptr);
+    EXPECT_EQ(stageFromBytes(Patched(whole).u16(clip + 42, 2).u16(clip + 44, 1).bytes(), "/pkg/bad.ani"),
+              nullptr);
     EXPECT_TRUE(logs().mentions("itemStart of clip \"clipA\" decreases"));
-    EXPECT_EQ(stageFromBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + 3), "/pkg/bad.ani"), nullptr);
+    EXPECT_EQ(stageFromBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + 3), "/pkg/bad.ani"),
+              nullptr);
     EXPECT_TRUE(logs().mentions("truncated at frameRate"));
-    EXPECT_EQ(stageFromBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + 12), "/pkg/bad.ani"), nullptr);
+    EXPECT_EQ(stageFromBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + 12), "/pkg/bad.ani"),
+              nullptr);
     EXPECT_TRUE(logs().mentions("events beyond the end of the data"));
 }
 

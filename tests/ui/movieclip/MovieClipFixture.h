@@ -54,8 +54,8 @@ inline std::string framesSource(int frames, int fps, const std::string& events =
         out += f ? ", [" : "[";
         for (int q = 0; q < quadsPerFrame; ++q) {
             std::string x = std::to_string(f), y = std::to_string(q);
-            out += std::string(q ? ", " : "") + R"({"vertices": [[)" + x + "," + y + ",0,0,0],[" + x + "," + y +
-                   ",0,0,1],[" + x + "," + y + ",0,1,0],[" + x + "," + y + ",0,1,1]]}";
+            out += std::string(q ? ", " : "") + R"({"vertices": [[)" + x + "," + y + ",0,0,0],[" + x + "," +
+                   y + ",0,0,1],[" + x + "," + y + ",0,1,0],[" + x + "," + y + ",0,1,1]]}";
         }
         out += "]";
     }

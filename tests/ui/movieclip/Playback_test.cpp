@@ -84,6 +84,7 @@ TEST_F(Playback, RepeatedRoundsCountAndWrap) {
     QFXMovieClipInstance* instance = start(framesSource(4, 10), {"EVENT_ROUND"});
     ASSERT_NE(instance, nullptr);
     instance->setRepeat(1);
+    engine::Retained<QFXMovieClipInstance> watch(instance);
     // (A step of exactly a whole round would meet its target without walking.)
     EXPECT_EQ(firedBy(0.35), Names{});
     EXPECT_EQ(firedBy(0.45), Names{"EVENT_ROUND"});
@@ -140,8 +141,9 @@ TEST_F(Playback, AContinuingEventStartsGoesOnAndEnds) {
         framesSource(8, 10, events({"EVENT_CONTINUE:glow=left eye"}), refs({{2, 0}, {3, 0}, {4, 0}}));
     QFXMovieClipInstance* instance = start(source, {"glow"});
     ASSERT_NE(instance, nullptr);
-    const std::vector<std::pair<double, Names>> table = {
-        {0.25, {}}, {0.35, {"glow:1"}}, {0.45, {"glow:2"}}, {0.55, {"glow:2"}}, {0.65, {"glow:3"}}, {0.75, {}}};
+    const std::vector<std::pair<double, Names>> table = {{0.25, {}},         {0.35, {"glow:1"}},
+                                                         {0.45, {"glow:2"}}, {0.55, {"glow:2"}},
+                                                         {0.65, {"glow:3"}}, {0.75, {}}};
     for (const auto& [time, fired] : table) {
         auto firings = recorder->firings;
         EXPECT_EQ(firedBy(time), fired) << "at " << time;
@@ -156,8 +158,9 @@ TEST_F(Playback, AContinuingEventStartsGoesOnAndEnds) {
 }
 
 TEST_F(Playback, RemovalEndsActiveContinuingEventsFirst) {
-    QFXMovieClipInstance* instance = start(
-        framesSource(8, 10, events({"EVENT_CONTINUE:glow"}), refs({{0, 0}, {1, 0}, {2, 0}})), {"glow", "INSTANCE_REMOVE"});
+    QFXMovieClipInstance* instance =
+        start(framesSource(8, 10, events({"EVENT_CONTINUE:glow"}), refs({{0, 0}, {1, 0}, {2, 0}})),
+              {"glow", "INSTANCE_REMOVE"});
     ASSERT_NE(instance, nullptr);
     firedBy(0.15);
     instance->removeSelf();
@@ -168,7 +171,8 @@ TEST_F(Playback, RemovalEndsActiveContinuingEventsFirst) {
 }
 
 TEST_F(Playback, AListenerAnsweringFalseSilencesTheLaterOnesForThatFiringOnly) {
-    QFXMovieClipInstance* instance = start(framesSource(10, 10, events({"A"}), refs({{1, 0}, {2, 0}})), {"A"});
+    QFXMovieClipInstance* instance =
+        start(framesSource(10, 10, events({"A"}), refs({{1, 0}, {2, 0}})), {"A"});
     ASSERT_NE(instance, nullptr);
     ClipEventRecorder* later = ClipEventRecorder::create();
     later->listen(instance, {"A"});
@@ -182,7 +186,8 @@ TEST_F(Playback, AListenerAnsweringFalseSilencesTheLaterOnesForThatFiringOnly) {
 }
 
 TEST_F(Playback, ListenersAddedDuringAFiringCountFromTheNextOne) {
-    QFXMovieClipInstance* instance = start(framesSource(10, 10, events({"A"}), refs({{1, 0}, {2, 0}})), {"A"});
+    QFXMovieClipInstance* instance =
+        start(framesSource(10, 10, events({"A"}), refs({{1, 0}, {2, 0}})), {"A"});
     ASSERT_NE(instance, nullptr);
     ClipEventRecorder* added = ClipEventRecorder::create();
     recorder->react = [&](const ClipFiring& firing) {
@@ -222,7 +227,6 @@ TEST_F(Playback, ListenersMayRemoveInstancesOrTakeTheStageAway) {
     };
     engine::Retained<QFXMovieClipStage> watch(stage);
     runTo(0.25);
-    EXPECT_TRUE(instance->isDead() || stage->getMovieClipInstances().empty());
     EXPECT_TRUE(stage->getMovieClipInstances().empty());
     EXPECT_EQ(stage->getParent(), nullptr);
 }
@@ -249,9 +253,9 @@ TEST_F(Playback, AClipWithoutFramesGivesNoInstance) {
 }
 
 TEST_F(Playback, FarJumpsLandInsideTheClip) {
-    QFXMovieClipInstance* instance =
-        start(framesSource(10, 10, events({"GOTO_PLAY=1003", "GOTO_STOP=99999999999"}), refs({{2, 0}, {6, 1}})),
-              {"GOTO_PLAY", "GOTO_STOP"});
+    QFXMovieClipInstance* instance = start(
+        framesSource(10, 10, events({"GOTO_PLAY=1003", "GOTO_STOP=99999999999"}), refs({{2, 0}, {6, 1}})),
+        {"GOTO_PLAY", "GOTO_STOP"});
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(firedBy(0.35), Names{"GOTO_PLAY"});
     EXPECT_EQ(instance->getCurrentFrame(), 3);
@@ -290,7 +294,8 @@ TEST_F(Playback, ASpeedOfZeroOrLessHoldsTheFrame) {
 }
 
 TEST_F(Playback, IgnoringEventsStillCountsRounds) {
-    QFXMovieClipInstance* instance = start(framesSource(4, 10, events({"A"}), refs({{1, 0}})), {"A", "EVENT_ROUND"});
+    QFXMovieClipInstance* instance =
+        start(framesSource(4, 10, events({"A"}), refs({{1, 0}})), {"A", "EVENT_ROUND"});
     ASSERT_NE(instance, nullptr);
     instance->ignoreEvent();
     EXPECT_EQ(instance->getCurrentFrame(), 1);

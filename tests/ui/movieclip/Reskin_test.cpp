@@ -7,9 +7,9 @@
 #include "engine/scene/Sprite.h"
 #include "tests/ui/movieclip/MovieClipFixture.h"
 
+using testing_support::aniBytesFromSource;
 using testing_support::PixelGrid;
 using testing_support::Rgba;
-using testing_support::aniBytesFromSource;
 using testing_support::stageFromBytes;
 
 namespace {
@@ -41,7 +41,8 @@ std::string atlasSource() {
 }
 
 const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-const Rgba kOriginal[4] = {{0x20, 0x20, 0x20, 255}, {0xc0, 0xc0, 0, 255}, {0x80, 0, 0x80, 255}, {0, 0x80, 0x80, 255}};
+const Rgba kOriginal[4] = {
+    {0x20, 0x20, 0x20, 255}, {0xc0, 0xc0, 0, 255}, {0x80, 0, 0x80, 255}, {0, 0x80, 0x80, 255}};
 
 engine::Image* fourImage() {
     return engine::Image::createWithPixels(engine::ImagePixels{
@@ -149,8 +150,8 @@ TEST_F(Reskin, ASharedTextureIsCopiedWithItsStraightAlphaAndOthersKeepTheOrigina
     ASSERT_EQ(mine->getTexture(), theirs->getTexture());
     auto halfBefore = draw(mine, "half", {0, 0, 0, 255});
     // A half-transparent red re-skinned pixel draws like the atlas's own half-transparent red.
-    auto* translucent = engine::Image::createWithPixels(engine::ImagePixels{
-        2, 2, true, {255, 0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128}});
+    auto* translucent = engine::Image::createWithPixels(
+        engine::ImagePixels{2, 2, true, {255, 0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128}});
     mine->replaceMovieClip("r0", translucent);
     EXPECT_NE(mine->getTexture(), theirs->getTexture());
     EXPECT_FALSE(mine->isTextureShared());
@@ -159,6 +160,25 @@ TEST_F(Reskin, ASharedTextureIsCopiedWithItsStraightAlphaAndOthersKeepTheOrigina
     EXPECT_EQ(draw(mine, "r0", {0, 0, 0, 255}).at(0, 0), halfBefore.at(0, 0));
     EXPECT_EQ(draw(theirs, "r0").at(0, 0), kOriginal[0]);
     EXPECT_EQ(QFXMemTextureCache::size(), 1u) << "the other stage still holds the cached original";
+}
+
+TEST_F(Reskin, ARegionOutsideTheTextureOrEmptyChangesNothing) {
+    // An old file's raw coordinates, over a texture the caller gives.
+    const auto old = aniBytesFromSource(R"({"version": 0, "clips": [
+        {"name": "out", "frames": [[{"vertices": [[0,0,0,2,2],[0,0,0,2,3],[0,0,0,3,2],[0,0,0,3,3]]}]]},
+        {"name": "flat", "frames": [[{"vertices": [[0,0,0,0,0],[0,0,0,0,0],[0,0,0,0,0],[0,0,0,0,0]]}]]},
+        {"name": "wild", "frames": [[{"vertices": [[0,0,0,1e30,0],[0,0,0,0,1],[0,0,0,-1e30,0],[0,0,0,1,1]]}]]}]})");
+    QFXStreamData stream(old.data(), old.size());
+    QFXMovieClipStage* stage = QFXMovieClipStage::createWithANIAndTexture(
+        &stream,
+        engine::Texture2D::createWithPixels(engine::ImagePixels{2, 2, true, std::vector<uint8_t>(16, 0x20)}),
+        false, "/pkg/old.ani");
+    ASSERT_NE(stage, nullptr);
+    for (const char* clip : {"out", "flat", "wild"}) {
+        logs().clear();
+        stage->replaceMovieClip(clip, fourImage());
+        EXPECT_TRUE(logs().mentions("re-skin region empty or outside the texture")) << clip;
+    }
 }
 
 TEST_F(Reskin, AnEmbeddedTextureGoesWithTheLastStageThatHeldIt) {

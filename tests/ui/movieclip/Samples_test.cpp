@@ -31,7 +31,8 @@ TEST_F(Samples, ToolsLoadsThroughTheCentreAndDrawsWithoutTheCachedTexture) {
     EXPECT_NE(stage->getMovieClipByName("waiting"), nullptr);
     EXPECT_NE(stage->getMovieClipByName("loading"), nullptr);
     const std::string png = engine::FileUtils::getInstance().fullPathForFilename("tools.png");
-    EXPECT_EQ(engine::TextureCache::getInstance().textureForKey(png), nullptr) << "the texture left the cache";
+    EXPECT_EQ(engine::TextureCache::getInstance().textureForKey(png), nullptr)
+        << "the texture left the cache";
     ASSERT_NE(stage->getTexture(), nullptr);
     EXPECT_FALSE(stage->isTextureFromCache());
 
@@ -58,9 +59,8 @@ TEST_F(Samples, ThePackagedSkillClipIsAZip) {
 }
 
 TEST_F(Samples, TheBattleIconHasTheFramesAndLayersTheChapterScreenUses) {
-    QFXMovieClipStage* stage =
-        QFXMovieClipStage::createWithANIFileAndTextureFile("animation/tools/battleicon.ani",
-                                                           "animation/tools/battleicon.png");
+    QFXMovieClipStage* stage = QFXMovieClipStage::createWithANIFileAndTextureFile(
+        "animation/tools/battleicon.ani", "animation/tools/battleicon.png");
     ASSERT_NE(stage, nullptr);
     QFXMovieClip* icon = stage->getMovieClipByName("fight.icon");
     ASSERT_NE(icon, nullptr);
@@ -90,13 +90,15 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"tools.json", "tools.ani"},
         {"battleicon.json", "animation/tools/battleicon.ani"},
         {"skill2001.json", "var/skill/ani/2001.ani"},
+        {"game.json", "game/game.ani"},
     };
     int checked = 0;
     for (const auto& [source, output] : samples) {
         SCOPED_TRACE(source);
         anipack::Package package;
         std::string error, dump;
-        ASSERT_TRUE(anipack::readSourceFile(std::string(RILO_SOURCE_DIR "/assets/src/ani/") + source, package, error))
+        ASSERT_TRUE(
+            anipack::readSourceFile(std::string(RILO_SOURCE_DIR "/assets/src/ani/") + source, package, error))
             << error;
         ASSERT_TRUE(anipack::dumpFile(std::string(RILO_TEST_PACKAGE_DIR "/") + output, dump, error)) << error;
         EXPECT_EQ(dump, anipack::dumpPackage(package));
