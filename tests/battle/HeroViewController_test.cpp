@@ -365,6 +365,20 @@ TEST_F(FighterTest, OnlinePvpAdjustsTheAttack) {
     EXPECT_EQ(player()->getMyAttackValue(5), 0.0f);
 }
 
+TEST_F(FighterTest, TheBoardCreditsAFighterView) {
+    fight(record(0), record(1));
+    makeBattle(11);
+    battle->setPlayerFighter(player());
+    dropIn(30.0f);
+    setBoard({"123451", "345123", "512345", "234512", "222224"});
+    step(1, frameDt);
+    battle->check();
+    ASSERT_TRUE(stepUntilStatus(kStatusRefill, 600));
+    EXPECT_EQ(player()->ballNum(2), 5);
+    EXPECT_EQ(player()->getCombo(), 1);
+    dropBattle();
+}
+
 TEST_F(FighterTest, SameSeedSameAnswers) {
     config()->pminDamage1 = 0.1f;
     config()->pminDamage2 = 0.2f;
