@@ -174,9 +174,9 @@ TEST_F(ShowTreeTest, NodesOfAGoneViewFinishWithoutCallingIt) {
     gone->retain();
     HeroShowAction* skillEnd = HeroShowAction::generateHeroAction(kShowSkillEnd, nullptr);
     skillEnd->setSkill(gone);
-    HeroShowAction* tree = HeroShowAction::generateCombinHeroShowAction(
+    engine::Retained<HeroShowAction> tree(HeroShowAction::generateCombinHeroShowAction(
         HeroShowAction::generateAttackAction(doomed.get(), 1), hpChange(doomed.get(), 10, HpValueObject::kLoss),
-        skillEnd, nullptr);
+        skillEnd, nullptr));
     doomed.reset();
     drainPool();
     gone->release();
