@@ -188,7 +188,7 @@ void GameLayer::timeUpForBallMove() {
 void GameLayer::timeUpForBallMove(bool counts) {
     if (!counts) return;
     dragging_ = false;
-    if (selected_) selected_->changeBall(selected_->kind, selected_->statusBits, selected_->ballColumn, selected_->ballRow, true);
+    if (selected_) selected_->changeBall(selected_->kind, selected_->statusBits, selected_->ballColumn, selected_->ballRow);
     selected_ = nullptr;
     status_ = kStatusDissolving;
     check1();
