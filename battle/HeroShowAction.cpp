@@ -10,7 +10,9 @@
 
 namespace {
 
-engine::WallTime now() { return engine::Clock::get().wallTime(); }
+engine::WallTime now() {
+    return engine::Clock::get().wallTime();
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ HeroShowAction* HeroShowAction::generateHeroAction(int type, BoardFighter* hero)
 
 HeroShowAction* HeroShowAction::withChildren(int type, HeroShowAction* first, va_list rest) {
     HeroShowAction* node = generateHeroAction(type, nullptr);
-    for (HeroShowAction* child = first; child; child = va_arg(rest, HeroShowAction*)) node->addChildActionForHero(child);
+    for (HeroShowAction* child = first; child; child = va_arg(rest, HeroShowAction*))
+        node->addChildActionForHero(child);
     return node;
 }
 
@@ -179,7 +182,8 @@ void HeroShowAction::showDisAction() {
             ++n;
         }
     }
-    const engine::Point centre(n ? static_cast<float>(sumX / n) : 0.f, n ? static_cast<float>(sumY / n) : 0.f);
+    const engine::Point centre(n ? static_cast<float>(sumX / n) : 0.f,
+                               n ? static_cast<float>(sumY / n) : 0.f);
     if (ballKind != 6 && ballMultiplier != 0) {
         if (layer) {
             layer->addAttributeBall(ballKind, n * ballMultiplier);

@@ -76,9 +76,9 @@ public:
     std::string soundName;
     int operation = 0;
     int actionType = 0;
-    BoardFighter* hero = nullptr;          // not retained
-    engine::Object* skill = nullptr;       // not retained
-    BallViewController* ball = nullptr;    // not retained
+    BoardFighter* hero = nullptr;        // not retained
+    engine::Object* skill = nullptr;     // not retained
+    BallViewController* ball = nullptr;  // not retained
     int hpSource = 0;
     float delay = 0;
     float duration = 0;

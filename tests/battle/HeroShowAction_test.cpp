@@ -1,7 +1,8 @@
+#include "battle/HeroShowAction.h"
+
 #include <gtest/gtest.h>
 
 #include "battle/BallViewController.h"
-#include "battle/HeroShowAction.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -27,10 +28,10 @@ TEST_F(ShowActionTest, LeavesFinishByDelayAndDurationOrTheirWatchdog) {
         float delay, value;
         double seconds;  // when it should report done
     };
-    for (const Case& c : {Case{"delay then pause", kShowDelay, 0.5f, 1.0f, 1.5},
-                          Case{"a leaf nobody reports", kShowAttack, 0, 0, 10.0 + kFrame},
-                          Case{"empty sequence", kShowSequence, 0, 0, 0},
-                          Case{"empty combined", kShowCombined, 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{"delay then pause", kShowDelay, 0.5f, 1.0f, 1.5},
+          Case{"a leaf nobody reports", kShowAttack, 0, 0, 10.0 + kFrame},
+          Case{"empty sequence", kShowSequence, 0, 0, 0}, Case{"empty combined", kShowCombined, 0, 0, 0}}) {
         SCOPED_TRACE(c.name);
         HeroShowAction* action = HeroShowAction::generateHeroAction(c.type, nullptr);
         action->delay = c.delay;
