@@ -656,3 +656,23 @@ TEST_F(DrawnBoardTest, TheBoardDrawsItsBallsInTheirColours) {
     const testing_support::Rgba gap = frame.at(4, 960 - 4);
     EXPECT_LT(gap.r + gap.g + gap.b, 30);
 }
+
+TEST_F(BoardTest, BallsTakenOffBySkillsRefillInTheMovePhaseUnlessTheBoardIsHeld) {
+    makeBattle(11);
+    dropIn();
+    GameData::getInstance()->boardHold = true;
+    setBoard({"123451", "3.5123", "512345", "234512", "451234"});
+    step(5);
+    EXPECT_EQ(battle->getStatus(), kStatusMove);
+    EXPECT_FALSE(battle->boardInputAllowed());
+    EXPECT_EQ(battle->ballAt(1, 3), nullptr) << "held: no refill";
+
+    GameData::getInstance()->boardHold = false;
+    step();
+    EXPECT_EQ(battle->getStatus(), kStatusDropping);
+    ASSERT_TRUE(stepUntilStatus(kStatusMove, 300));
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 5; ++r) EXPECT_NE(battle->ballAt(c, r), nullptr) << c << "," << r;
+    step();
+    EXPECT_TRUE(battle->boardInputAllowed());
+}
