@@ -21,7 +21,9 @@ constexpr float kSideShift = 50;
 constexpr float kDiagonalShift = 25;
 constexpr float kClipScale = 0.5f;
 
-GameLayer* battleLayer() { return GameData::getInstance()->battleLayer; }
+GameLayer* battleLayer() {
+    return GameData::getInstance()->battleLayer;
+}
 
 // The picture rectangle, in points, of one item of a clip's first frame.
 bool clipRect(const QFXMovieClip* clip, int item, engine::Texture2D* texture, engine::Rect& rect) {
@@ -49,8 +51,8 @@ BallActionListener* BallActionListener::create(BallViewController* ball, int kin
     return listener;
 }
 
-bool BallActionListener::onRound(QFXMovieClipInstance* instance, const char*, const char*, int, qfxEventExData*,
-                                 _qfxContinueEventState, void*) {
+bool BallActionListener::onRound(QFXMovieClipInstance* instance, const char*, const char*, int,
+                                 qfxEventExData*, _qfxContinueEventState, void*) {
     if (token_.expired() || !ball_ || ball_->runningClip() != instance) return true;
     ball_->movieClipFinish(kind);
     return true;
@@ -69,7 +71,9 @@ BallViewController* BallViewController::create() {
     return ball;
 }
 
-BallViewController::~BallViewController() { removeClip(); }
+BallViewController::~BallViewController() {
+    removeClip();
+}
 
 void BallViewController::cleanup() {
     removeClip();
@@ -103,7 +107,8 @@ void BallViewController::updatePicture() {
     if (!texture) return;
     const bool iced = inSubStatus(kBallIce);
     const QFXMovieClip* clip =
-        stage_ ? stage_->getMovieClipByName(engine::formatString("ball.%d.%d", pictureKind(), iced ? 1 : 0)) : nullptr;
+        stage_ ? stage_->getMovieClipByName(engine::formatString("ball.%d.%d", pictureKind(), iced ? 1 : 0))
+               : nullptr;
     engine::Rect rect;
     if (!clipRect(clip, 0, texture, rect)) return;
     setTexture(texture);
@@ -205,8 +210,9 @@ void BallViewController::changeBallPosition(int column, int row) {
     }
     stopActionByTag(kFlightTag);
     engine::BezierConfig curve{from, control, to};
-    engine::Action* flight = engine::Sequence::create(engine::BezierTo::create(kSwapSeconds, curve),
-                                                      engine::CallFunc::create([this] { moveActionFinish(); }));
+    engine::Action* flight =
+        engine::Sequence::create(engine::BezierTo::create(kSwapSeconds, curve),
+                                 engine::CallFunc::create([this] { moveActionFinish(); }));
     flight->setTag(kFlightTag);
     inMotion = true;
     runAction(flight);
@@ -314,7 +320,8 @@ QFXMovieClipInstance* BallViewController::playClip(const std::string& name, int 
     instance->setAccelerate(speed);
     if (repeat >= 0 && listenerKind >= 0 && listenerKind < 3)
         instance->addEventListener(QFXMovieClipInstance::kEventRound,
-                                   qfxevent_selector(BallActionListener::onRound), listeners_[listenerKind].get());
+                                   qfxevent_selector(BallActionListener::onRound),
+                                   listeners_[listenerKind].get());
     clip_ = instance;
     return instance;
 }
@@ -328,9 +335,15 @@ void BallViewController::removeClip() {
 
 // --- the rules ---
 
-bool BallViewController::canBeSelect() const { return !locked && !inSubStatus(kBallIce | kBallBlock); }
-bool BallViewController::canbeDis() const { return !locked && !inSubStatus(kBallBlock); }
-bool BallViewController::canBeDown() const { return !locked && !inSubStatus(kBallBlock); }
+bool BallViewController::canBeSelect() const {
+    return !locked && !inSubStatus(kBallIce | kBallBlock);
+}
+bool BallViewController::canbeDis() const {
+    return !locked && !inSubStatus(kBallBlock);
+}
+bool BallViewController::canBeDown() const {
+    return !locked && !inSubStatus(kBallBlock);
+}
 
 bool BallViewController::canBeChangeType(int from, int to) const {
     if (from == 6 && inSubStatus(kBallBlock)) return true;
@@ -338,7 +351,9 @@ bool BallViewController::canBeChangeType(int from, int to) const {
     return from == kind || (from == 0 && !inSubStatus(kBallBlock));
 }
 
-bool BallViewController::isNomalBall() const { return !locked && subStatus <= 1 && !inSubStatus(kBallBlock); }
+bool BallViewController::isNomalBall() const {
+    return !locked && subStatus <= 1 && !inSubStatus(kBallBlock);
+}
 
 bool BallViewController::willRemoveAfterDis() const {
     GameLayer* layer = battleLayer();
@@ -350,6 +365,7 @@ std::function<engine::Point(float)> Bezier(const engine::Point& start, const eng
     return [start, control, end, duration](float elapsed) {
         const float t = duration > 0 ? std::min(std::max(elapsed / duration, 0.f), 1.f) : 1.f;
         const float a = (1 - t) * (1 - t), b = 2 * (1 - t) * t, c = t * t;
-        return engine::Point(a * start.x + b * control.x + c * end.x, a * start.y + b * control.y + c * end.y);
+        return engine::Point(a * start.x + b * control.x + c * end.x,
+                             a * start.y + b * control.y + c * end.y);
     };
 }

@@ -55,8 +55,8 @@ public:
     static engine::Point cellCentre(int column, int row);
 
     bool initWithType(int kind, int column, int row);
-    // Kind, status bits and cell at once, with the picture; `keepClip` leaves a running clip alone.
-    void changeBall(int kind, int statusBits, int column, int row, bool keepClip = false);
+    // Kind, status bits and cell at once, placed on the cell with its picture. The flag has no effect.
+    void changeBall(int kind, int statusBits, int column, int row, bool flag = false);
     // 6 a block, 7 ice, 8 black, else a plain ball of that kind; the show action hears the end.
     void changeBallType(int newKind, HeroShowAction* showAction);
     void changeBallStatus(int status);

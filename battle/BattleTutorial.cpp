@@ -5,6 +5,10 @@ BattleTutorial g_none;
 BattleTutorial* g_current = &g_none;
 }  // namespace
 
-BattleTutorial* BattleTutorial::current() { return g_current; }
+BattleTutorial* BattleTutorial::current() {
+    return g_current;
+}
 
-void BattleTutorial::install(BattleTutorial* tutorial) { g_current = tutorial ? tutorial : &g_none; }
+void BattleTutorial::install(BattleTutorial* tutorial) {
+    g_current = tutorial ? tutorial : &g_none;
+}

@@ -13,7 +13,9 @@
 #include "net/QFResourceCenter.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
 
-GameLayer* GameLayer::create(int priority) { return CustomerLayer::createWithPriority<GameLayer>(priority); }
+GameLayer* GameLayer::create(int priority) {
+    return CustomerLayer::createWithPriority<GameLayer>(priority);
+}
 
 GameLayer::~GameLayer() {
     GameData* game = GameData::getInstance();
@@ -44,7 +46,8 @@ GameLayer* GameLayer::initWithRandom(CustomerRandom* random) {
     if (stage_) {
         addChild(stage_, BallViewController::kStageZ);
     } else {
-        engine::log(engine::LogLevel::Warning, "battle: no stage %s, the board plays without clips", kBallStage);
+        engine::log(engine::LogLevel::Warning, "battle: no stage %s, the board plays without clips",
+                    kBallStage);
     }
 
     recycled_.reset(engine::Array::create());
@@ -77,7 +80,8 @@ void GameLayer::readChapterKinds() {
     bool valid = true;
     while (true) {
         const std::size_t comma = chapter->blocks.find(',', start);
-        const std::string item = chapter->blocks.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            chapter->blocks.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         ++items;
         char* end = nullptr;
         const long kind = std::strtol(item.c_str(), &end, 10);
@@ -87,8 +91,9 @@ void GameLayer::readChapterKinds() {
         start = comma + 1;
     }
     if (!valid || items < 1 || items > 4) {
-        engine::log(engine::LogLevel::Warning, "battle: chapter %d blocks \"%s\" ignored: 1 to 4 kinds of 1 to 5",
-                    chapter->id, chapter->blocks.c_str());
+        engine::log(engine::LogLevel::Warning,
+                    "battle: chapter %d blocks \"%s\" ignored: 1 to 4 kinds of 1 to 5", chapter->id,
+                    chapter->blocks.c_str());
         return;
     }
     chapterKinds_.reset(kinds);

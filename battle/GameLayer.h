@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "battle/HeroShowAction.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Geometry.h"
-#include "battle/HeroShowAction.h"
 #include "ui/kit/CustomerLayer.h"
 #include "util/CustomerRandom.h"
 
@@ -115,9 +115,15 @@ public:
     virtual void spChange(int amount) { (void)amount; }
     virtual void showNumChangeAni(int kind, int amount) { (void)kind, (void)amount; }
     virtual void updateSingleSkillIcon(BoardShapeSkill* skill) { (void)skill; }
-    virtual bool skillAreaCheck(const engine::Point& point) { (void)point; return false; }
+    virtual bool skillAreaCheck(const engine::Point& point) {
+        (void)point;
+        return false;
+    }
     // The tutorial's scripted path: may a drag pick or enter this cell, and does a move count.
-    virtual bool pathAllowsCell(int column, int row, bool picking) { (void)column, (void)row, (void)picking; return true; }
+    virtual bool pathAllowsCell(int column, int row, bool picking) {
+        (void)column, (void)row, (void)picking;
+        return true;
+    }
     virtual bool pathAcceptsMove() { return true; }
 
     // --- the board, as later parts and tests read it ---

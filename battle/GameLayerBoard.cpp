@@ -61,8 +61,12 @@ BoardCellIndex GameLayer::getBallPoint(float x, float y) {
     x = std::min(std::max(x, BallViewController::kOriginX), kBoardRight);
     y = std::min(std::max(y, BallViewController::kOriginY), kBoardTop);
     BoardCellIndex cell;
-    cell.column = std::min(std::max(static_cast<int>((x - BallViewController::kOriginX) / BallViewController::kCell), 0), kColumns - 1);
-    cell.row = std::min(std::max(static_cast<int>((y - BallViewController::kOriginY) / BallViewController::kCell), 0), kRows - 1);
+    cell.column = std::min(
+        std::max(static_cast<int>((x - BallViewController::kOriginX) / BallViewController::kCell), 0),
+        kColumns - 1);
+    cell.row = std::min(
+        std::max(static_cast<int>((y - BallViewController::kOriginY) / BallViewController::kCell), 0),
+        kRows - 1);
     return cell;
 }
 
@@ -73,13 +77,15 @@ void GameLayer::buildInitialBoard() {
         for (int row = kRows - 1; row >= 0; --row) {
             int kind = getNextRandom();
             // A forced kind draws nothing, so drawing again could never end.
-            while (checkBallInAction(column, row, kind) && !(player_ && player_->getTypeBall() > 0)) kind = getNextRandom();
+            while (checkBallInAction(column, row, kind) && !(player_ && player_->getTypeBall() > 0))
+                kind = getNextRandom();
             BallViewController* ball = BallViewController::create();
             ball->initWithType(kind, column, row);
             ballParent_->addChild(ball);
             setBall(ball, column, row);
             ball->setVisible(false);
-            ball->showBallDownLoadAni(0.5f + 0.3f * row, engine::Point(static_cast<float>(column), kFreshDropRows));
+            ball->showBallDownLoadAni(0.5f + 0.3f * row,
+                                      engine::Point(static_cast<float>(column), kFreshDropRows));
         }
     }
     BallViewController* drag = BallViewController::create();
@@ -125,7 +131,9 @@ void GameLayer::ccTouchEnded(engine::Touch*, engine::Event*) {
     if (!BattleTutorial::current()->demonstration()) timeUpForBallMove();
 }
 
-void GameLayer::ccTouchCancelled(engine::Touch*, engine::Event*) { timeUpForBallMove(); }
+void GameLayer::ccTouchCancelled(engine::Touch*, engine::Event*) {
+    timeUpForBallMove();
+}
 
 void GameLayer::handTouch(const engine::Point& point) {
     if (dragging_) return;
@@ -188,7 +196,9 @@ void GameLayer::timeUpForBallMove() {
 void GameLayer::timeUpForBallMove(bool counts) {
     if (!counts) return;
     dragging_ = false;
-    if (selected_) selected_->changeBall(selected_->kind, selected_->statusBits, selected_->ballColumn, selected_->ballRow, true);
+    if (selected_)
+        selected_->changeBall(selected_->kind, selected_->statusBits, selected_->ballColumn,
+                              selected_->ballRow);
     selected_ = nullptr;
     status_ = kStatusDissolving;
     check1();
@@ -335,7 +345,8 @@ int GameLayer::getNextRandom() {
     const int first = random_->rand_int();
     if (!hasChapterKinds_ || !chapterKinds_ || chapterKinds_->empty()) return first % 5 + 1;
     const int second = random_->rand_int();
-    const auto* item = chapterKinds_->at<engine::String>(static_cast<std::size_t>(second) % chapterKinds_->count());
+    const auto* item =
+        chapterKinds_->at<engine::String>(static_cast<std::size_t>(second) % chapterKinds_->count());
     return item ? item->intValue() : first % 5 + 1;
 }
 
@@ -361,7 +372,9 @@ void GameLayer::moveAction() {
                 ball->visited = false;
                 ball->changeBall(getNextRandom(), kBallPlain, column, row);
                 ball->setVisible(false);
-                ball->dropOrigin = engine::Point(static_cast<float>(column), static_cast<float>(distance != 0 ? distance : kFreshDropRows));
+                ball->dropOrigin =
+                    engine::Point(static_cast<float>(column),
+                                  static_cast<float>(distance != 0 ? distance : kFreshDropRows));
             }
             setBall(ball.get(), column, row);
             ball->showBallDownLoadAni(0, ball->dropOrigin);
@@ -404,7 +417,8 @@ engine::Array* GameLayer::changeBall(BoardFighter* fighter, int count, int from,
             if (ball && ball->canBeChangeType(from, to)) list->addObject(ball);
         }
     while (static_cast<int>(list->count()) > count && !list->empty())
-        list->removeObjectAtIndex(static_cast<std::size_t>(rilo_lrand48Index(static_cast<int>(list->count()))));
+        list->removeObjectAtIndex(
+            static_cast<std::size_t>(rilo_lrand48Index(static_cast<int>(list->count()))));
     return list;
 }
 

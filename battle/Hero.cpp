@@ -38,36 +38,51 @@ Hero::Hero() = default;
 
 float Hero::baseAttack(int kind) const {
     switch (kind) {
-        case 1: return baseAttack1;
-        case 2: return baseAttack2;
-        case 3: return baseAttack3;
-        default: return 0.0f;
+        case 1:
+            return baseAttack1;
+        case 2:
+            return baseAttack2;
+        case 3:
+            return baseAttack3;
+        default:
+            return 0.0f;
     }
 }
 
 float Hero::attackMultiplier(int kind) const {
     switch (kind) {
-        case 1: return att1Factor;
-        case 2: return att2Factor;
-        case 3: return att3Factor;
-        default: return 0.0f;
+        case 1:
+            return att1Factor;
+        case 2:
+            return att2Factor;
+        case 3:
+            return att3Factor;
+        default:
+            return 0.0f;
     }
 }
 
 int Hero::attFrame(int kind) const {
     switch (kind) {
-        case 1: return attFrame1;
-        case 2: return attFrame2;
-        case 3: return attFrame3;
-        default: return 0;
+        case 1:
+            return attFrame1;
+        case 2:
+            return attFrame2;
+        case 3:
+            return attFrame3;
+        default:
+            return 0;
     }
 }
 
 int Hero::attackAttributeType(int kind) const {
     switch (kind) {
-        case 2: return attackAttributeType2;
-        case 3: return attackAttributeType3;
-        default: return attackAttributeType1;
+        case 2:
+            return attackAttributeType2;
+        case 3:
+            return attackAttributeType3;
+        default:
+            return attackAttributeType1;
     }
 }
 
@@ -265,7 +280,8 @@ bool Hero::initWithInifinite(InifiniteCave* row) {
     if (!row) return false;
     switch (row->isMain) {
         case 0:
-        case 1: return initWithBattleHero(row->copyToBC(), 0);
+        case 1:
+            return initWithBattleHero(row->copyToBC(), 0);
         case 2: {
             auto* boss = configRow<GuildBossConfig>("GuildBossConfig", row->charID);
             if (!boss) {
@@ -274,7 +290,8 @@ bool Hero::initWithInifinite(InifiniteCave* row) {
             }
             return initWithGuildBoss(boss, 0, boss->maxHp);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -313,13 +330,15 @@ void Hero::changeByPlayData(const std::shared_ptr<model::PlayData>& data, HeroVi
         return;
     }
     auto entry = [&balls](std::size_t index) { return index < balls->size() ? (*balls)[index] : 0; };
-    for (int kind = 1; kind <= 5; ++kind) view->changeBallNum(kind, entry(static_cast<std::size_t>(kind - 1)));
+    for (int kind = 1; kind <= 5; ++kind)
+        view->changeBallNum(kind, entry(static_cast<std::size_t>(kind - 1)));
     view->changeBallNum(6, data->getCombo());
     curSp = balls->size() >= 6 ? std::clamp(entry(5), 0, std::max(totalSp, 0)) : 0;
     if (const std::shared_ptr<std::vector<int>> skills = data->getSkills()) {
         for (int index : *skills) {
             if (index < 0) continue;
-            auto* skill = dynamic_cast<SkillActionView*>(view->getSkillViews()->objectAtIndex(static_cast<std::size_t>(index)));
+            auto* skill = dynamic_cast<SkillActionView*>(
+                view->getSkillViews()->objectAtIndex(static_cast<std::size_t>(index)));
             if (skill) view->addSkill(skill);
         }
     }
@@ -336,29 +355,28 @@ void Hero::toDic(Json::Value& dic) const {
     dic["baseAttack2"] = truncateToInt(baseAttack2);
     dic["baseAttack3"] = truncateToInt(baseAttack3);
     dic["baseDefence"] = truncateToInt(baseDefence);
-    const std::pair<const char*, int> numbers[] = {
-        {"heroAttributeType", heroAttributeType},
-        {"attackAttributeType1", attackAttributeType1},
-        {"attackAttributeType2", attackAttributeType2},
-        {"attackAttributeType3", attackAttributeType3},
-        {"totalHp", totalHp},
-        {"curHp", curHp},
-        {"maxReHp", maxReHp},
-        {"totalSp", totalSp},
-        {"curSp", curSp},
-        {"baseAgility", baseAgility},
-        {"dexterity", dexterity},
-        {"isSoldier", isSoldier ? 1 : 0},
-        {"soldierAtkType", soldierAtkType},
-        {"attFrame1", attFrame1},
-        {"attFrame2", attFrame2},
-        {"attFrame3", attFrame3},
-        {"attEvent1", attEvent1},
-        {"attEvent2", attEvent2},
-        {"attEvent3", attEvent3},
-        {"cType", cType},
-        {"flyer", flyer},
-        {"level", level}};
+    const std::pair<const char*, int> numbers[] = {{"heroAttributeType", heroAttributeType},
+                                                   {"attackAttributeType1", attackAttributeType1},
+                                                   {"attackAttributeType2", attackAttributeType2},
+                                                   {"attackAttributeType3", attackAttributeType3},
+                                                   {"totalHp", totalHp},
+                                                   {"curHp", curHp},
+                                                   {"maxReHp", maxReHp},
+                                                   {"totalSp", totalSp},
+                                                   {"curSp", curSp},
+                                                   {"baseAgility", baseAgility},
+                                                   {"dexterity", dexterity},
+                                                   {"isSoldier", isSoldier ? 1 : 0},
+                                                   {"soldierAtkType", soldierAtkType},
+                                                   {"attFrame1", attFrame1},
+                                                   {"attFrame2", attFrame2},
+                                                   {"attFrame3", attFrame3},
+                                                   {"attEvent1", attEvent1},
+                                                   {"attEvent2", attEvent2},
+                                                   {"attEvent3", attEvent3},
+                                                   {"cType", cType},
+                                                   {"flyer", flyer},
+                                                   {"level", level}};
     for (const auto& number : numbers) dic[number.first] = number.second;
     if (skillList && !skillList->empty()) {
         Json::Value list(Json::arrayValue);

@@ -190,29 +190,52 @@ std::string HeroShowAction::getActionName() const {
             if (attribute == 2) return "远攻";
             if (attribute == 3) return "魔法攻击";
             return "";
-        case kShowBeAttack: return "被攻击";
-        case kShowAttributeChange: return "属性改变";
-        case kShowDie: return "死亡";
-        case kShowUseSkill: return "使用技能";
-        case kShowBallChange: return "变珠子-";
-        case kShowSkillIconRelease: return "技能图标移出-";
-        case kShowSkillStart: return "技能动画--";
-        case kShowSkillEnd: return "技能结束";
-        case kShowBallLine: return "球飞啊----";
-        case kShowAttackAttribute: return "攻击属性改变--";
-        case kShowCloneShow: return "分身显示";
-        case kShowCloneAttack: return "分身攻击";
-        case kShowSound: return "播放声音";
-        case kShowSummon: return "召唤英雄";
-        case kShowLastBallDis: return "最后珠子消除动画";
-        case kShowDodge: return "闪避动画";
-        case kShowCritical: return "爆击动画";
-        case kShowBallDis: return "球消除";
-        case kShowStatus: return "技能状态动画";
-        case kShowCombined: return "组合-";
-        case kShowSequence: return "序列-";
-        case kShowDelay: return "延迟-";
-        default: return "";
+        case kShowBeAttack:
+            return "被攻击";
+        case kShowAttributeChange:
+            return "属性改变";
+        case kShowDie:
+            return "死亡";
+        case kShowUseSkill:
+            return "使用技能";
+        case kShowBallChange:
+            return "变珠子-";
+        case kShowSkillIconRelease:
+            return "技能图标移出-";
+        case kShowSkillStart:
+            return "技能动画--";
+        case kShowSkillEnd:
+            return "技能结束";
+        case kShowBallLine:
+            return "球飞啊----";
+        case kShowAttackAttribute:
+            return "攻击属性改变--";
+        case kShowCloneShow:
+            return "分身显示";
+        case kShowCloneAttack:
+            return "分身攻击";
+        case kShowSound:
+            return "播放声音";
+        case kShowSummon:
+            return "召唤英雄";
+        case kShowLastBallDis:
+            return "最后珠子消除动画";
+        case kShowDodge:
+            return "闪避动画";
+        case kShowCritical:
+            return "爆击动画";
+        case kShowBallDis:
+            return "球消除";
+        case kShowStatus:
+            return "技能状态动画";
+        case kShowCombined:
+            return "组合-";
+        case kShowSequence:
+            return "序列-";
+        case kShowDelay:
+            return "延迟-";
+        default:
+            return "";
     }
 }
 
@@ -257,8 +280,12 @@ void HeroShowAction::startAction() {
                 setAniFinish();
             }
             return;
-        case kShowDelay: duration = value; return;
-        default: startLeaf(); return;
+        case kShowDelay:
+            duration = value;
+            return;
+        default:
+            startLeaf();
+            return;
     }
 }
 
@@ -270,8 +297,11 @@ void HeroShowAction::startLeaf() {
         case kShowLastBallDis:
             if (ball) ball->showDisMissActionWithTime(static_cast<float>(ballMultiplier));
             return;
-        case kShowBallDis: showDisAction(); return;
-        default: break;
+        case kShowBallDis:
+            showDisAction();
+            return;
+        default:
+            break;
     }
     if (actionType == kShowSound) {
         riloAudio::AudioManager::getInstance()->playSound(soundName);
@@ -305,16 +335,24 @@ void HeroShowAction::startLeaf() {
     switch (actionType) {
         case kShowBallLine:
             setAniFinish();
-            if (ball) view->showBallChangeSkillAni(engine::formatString("tline.%d.%d", 5 - ball->row(), ball->column() + 1));
+            if (ball)
+                view->showBallChangeSkillAni(
+                    engine::formatString("tline.%d.%d", 5 - ball->row(), ball->column() + 1));
             return;
         case kShowAttack:
             if (attribute == 1) view->Attack1(this);
             if (attribute == 2) view->Attack2(this);
             if (attribute == 3) view->Attack3(this);
             return;
-        case kShowBeAttack: view->beAttack(this, hpSource); return;
-        case kShowAttributeChange: startAttributeChange(view); return;
-        case kShowDie: view->heroDieAni(this); return;
+        case kShowBeAttack:
+            view->beAttack(this, hpSource);
+            return;
+        case kShowAttributeChange:
+            startAttributeChange(view);
+            return;
+        case kShowDie:
+            view->heroDieAni(this);
+            return;
         case kShowUseSkill: {
             SkillActionView* skillView = getSkill();
             view->useSkillAni(skillView ? skillView->getSkill() : nullptr, this);
@@ -328,7 +366,9 @@ void HeroShowAction::startLeaf() {
             setAniFinish();
             view->fenshenShow();
             return;
-        case kShowCloneAttack: view->fenShenAttack(attribute, this); return;
+        case kShowCloneAttack:
+            view->fenShenAttack(attribute, this);
+            return;
         case kShowSummon:
             setAniFinish();
             view->zhaohuanHero(truncateToInt(value), this);
@@ -345,7 +385,8 @@ void HeroShowAction::startLeaf() {
             view->showSkillStatusAni(this);
             setAniFinish();
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -371,23 +412,48 @@ void HeroShowAction::startAttributeChange(HeroViewController* view) {
             if (context && hpSource >= 1 && hpSource <= 3) context->jsPlayAttack(hpSource, amount);
             return;
         }
-        case kAttrBallDisTime: view->changeBallDisTimeAni(value, operation); return;
-        case kAttrSp: view->spChangeAni(value, operation, true); return;
-        case kAttrSpFactor: view->spFacterChange(value, operation); return;
-        case kAttrComboFactor: view->comboFactorChange(value, operation); return;
-        case kAttrMoveTime: view->moveTimeChange(value, operation); return;
-        case kAttrBeAttack: view->attributeBeAttackChange(value); return;
-        case kAttrAupDupBall: view->aupDupBallChange(argA, argB); return;
-        case kAttrGrayBall: view->changeBallToGray(value); return;
-        case kAttrAgility: view->changeAGI(value, operation); return;
-        case kAttrDexterity: view->changeDEX(value, operation); return;
-        case kAttrTypeBall: view->changeTypeBall(value, operation); return;
+        case kAttrBallDisTime:
+            view->changeBallDisTimeAni(value, operation);
+            return;
+        case kAttrSp:
+            view->spChangeAni(value, operation, true);
+            return;
+        case kAttrSpFactor:
+            view->spFacterChange(value, operation);
+            return;
+        case kAttrComboFactor:
+            view->comboFactorChange(value, operation);
+            return;
+        case kAttrMoveTime:
+            view->moveTimeChange(value, operation);
+            return;
+        case kAttrBeAttack:
+            view->attributeBeAttackChange(value);
+            return;
+        case kAttrAupDupBall:
+            view->aupDupBallChange(argA, argB);
+            return;
+        case kAttrGrayBall:
+            view->changeBallToGray(value);
+            return;
+        case kAttrAgility:
+            view->changeAGI(value, operation);
+            return;
+        case kAttrDexterity:
+            view->changeDEX(value, operation);
+            return;
+        case kAttrTypeBall:
+            view->changeTypeBall(value, operation);
+            return;
         case 17:
         case 18:
         case 19:
         case 20:
-        case 21: view->attributeAttackChangeAni(attribute, operation, value); return;
-        default: return;
+        case 21:
+            view->attributeAttackChangeAni(attribute, operation, value);
+            return;
+        default:
+            return;
     }
 }
 
@@ -471,7 +537,8 @@ void HeroShowAction::showDisAction() {
             ++n;
         }
     }
-    const engine::Point centre(n ? static_cast<float>(sumX / n) : 0.f, n ? static_cast<float>(sumY / n) : 0.f);
+    const engine::Point centre(n ? static_cast<float>(sumX / n) : 0.f,
+                               n ? static_cast<float>(sumY / n) : 0.f);
     if (ballKind != 6 && ballMultiplier != 0) {
         if (layer) {
             layer->addAttributeBall(ballKind, n * ballMultiplier);

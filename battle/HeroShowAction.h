@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "battle/HpValueObject.h"
 #include "engine/base/Array.h"
 #include "engine/base/Clock.h"
-#include "battle/HpValueObject.h"
 #include "engine/base/Object.h"
 
 class BallViewController;

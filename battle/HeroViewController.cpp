@@ -166,13 +166,26 @@ void HeroViewController::initAttributeAfterBallMove() {
 void HeroViewController::changeBallNum(int kind, int n) {
     int* count = nullptr;
     switch (kind) {
-        case 1: count = &ball1; break;
-        case 2: count = &ball2; break;
-        case 3: count = &ball3; break;
-        case 4: count = &ball4; break;
-        case 5: count = &ball5; break;
-        case 6: count = &combo; break;
-        default: return;
+        case 1:
+            count = &ball1;
+            break;
+        case 2:
+            count = &ball2;
+            break;
+        case 3:
+            count = &ball3;
+            break;
+        case 4:
+            count = &ball4;
+            break;
+        case 5:
+            count = &ball5;
+            break;
+        case 6:
+            count = &combo;
+            break;
+        default:
+            return;
     }
     const long long next = static_cast<long long>(*count) + n;
     *count = static_cast<int>(std::clamp<long long>(next, 0, 2147483647LL));
@@ -180,13 +193,20 @@ void HeroViewController::changeBallNum(int kind, int n) {
 
 int HeroViewController::ballNum(int kind) const {
     switch (kind) {
-        case 1: return ball1;
-        case 2: return ball2;
-        case 3: return ball3;
-        case 4: return ball4;
-        case 5: return ball5;
-        case 6: return combo;
-        default: return 0;
+        case 1:
+            return ball1;
+        case 2:
+            return ball2;
+        case 3:
+            return ball3;
+        case 4:
+            return ball4;
+        case 5:
+            return ball5;
+        case 6:
+            return combo;
+        default:
+            return 0;
     }
 }
 
@@ -301,7 +321,8 @@ HpValueObject* HeroViewController::changeCurSp(int d) {
         hero->setCurSp(static_cast<int>(next));
         real = next - before;
     }
-    return keep(HpValueObject::create(magnitude(real), real < 0 ? HpValueObject::kLoss : HpValueObject::kGain));
+    return keep(
+        HpValueObject::create(magnitude(real), real < 0 ? HpValueObject::kLoss : HpValueObject::kGain));
 }
 
 HpValueObject* HeroViewController::descCurSp(int d) {
@@ -348,12 +369,14 @@ float HeroViewController::getMyDefValue() const {
 
 float HeroViewController::getAttackAddByBall() const {
     const SystemConfig& c = *config;
-    return (static_cast<float>(combo) * c.attUp2 * comboFactor + c.attUp1) + static_cast<float>(ball4) * c.attUp3;
+    return (static_cast<float>(combo) * c.attUp2 * comboFactor + c.attUp1) +
+           static_cast<float>(ball4) * c.attUp3;
 }
 
 float HeroViewController::getDefAddByBall() const {
     const SystemConfig& c = *config;
-    return (static_cast<float>(combo) * c.defUp2 * comboFactor + c.defUp1) + static_cast<float>(ball5) * c.defUp3;
+    return (static_cast<float>(combo) * c.defUp2 * comboFactor + c.defUp1) +
+           static_cast<float>(ball5) * c.defUp3;
 }
 
 int HeroViewController::spGet(int n) const {
@@ -365,7 +388,8 @@ int HeroViewController::spGet(int n) const {
 
 int HeroViewController::curAgiValue() const {
     if (!hero) return 0;
-    const int agility = truncateToInt(specialSkillEffect(12, this, static_cast<float>(hero->getBaseAgility())));
+    const int agility =
+        truncateToInt(specialSkillEffect(12, this, static_cast<float>(hero->getBaseAgility())));
     return truncateToInt(static_cast<float>(agility) * agilityFactor);
 }
 
@@ -483,15 +507,20 @@ float HeroViewController::specialSkillEffect(int effect, const HeroViewControlle
     const int gap = other && other->hero ? other->hero->getLevel() - holder->hero->getLevel() : 0;
     const float step = static_cast<float>(gap) / 100.0f;
     switch (effect) {
-        case 2: return x;
+        case 2:
+            return x;
         case 3:
         case 5:
         case 6:
-        case 7: return x * v;
-        case 10: return gap > 0 ? std::max(x - step, 0.5f) * v : v;
+        case 7:
+            return x * v;
+        case 10:
+            return gap > 0 ? std::max(x - step, 0.5f) * v : v;
         case 11:
-        case 12: return gap > 0 ? std::min(x + step, 2.0f) * v : v;
-        default: return v;
+        case 12:
+            return gap > 0 ? std::min(x + step, 2.0f) * v : v;
+        default:
+            return v;
     }
 }
 
@@ -507,13 +536,14 @@ HeroShowAction* HeroViewController::specialSkillEffectAction(int effect, HeroVie
         HpValueObject* loss = descCurHp(truncateToInt(x * v));
         if (loss->getValue() == 0) return nullptr;
         const int source = kind == 1 ? 8 : kind == 2 ? 9 : 10;
-        return HeroShowAction::addHpChangeAction(this, loss, kAttrHp, kOptDesc, false, frames, source, false, 0);
+        return HeroShowAction::addHpChangeAction(this, loss, kAttrHp, kOptDesc, false, frames, source, false,
+                                                 0);
     }
     if (effect == 9 && kind == 3 && v > 0.0f) {
         HpValueObject* gain = addCurSp(truncateToInt(x * v));
         if (gain->getValue() <= 0) return nullptr;
-        return HeroShowAction::addAttributeChangeAction(this, static_cast<float>(gain->getValue()), kAttrSp, kOptAdd,
-                                                        false, frames);
+        return HeroShowAction::addAttributeChangeAction(this, static_cast<float>(gain->getValue()), kAttrSp,
+                                                        kOptAdd, false, frames);
     }
     return nullptr;
 }
@@ -523,8 +553,9 @@ void HeroViewController::refreshSpecialSkill() {
     engine::Dictionary* effects = engine::Dictionary::create();
     for (const Equipment* item : {hero->getWeapon(), hero->getAccessories(), hero->getArmor()}) {
         if (!item || item->specialEffectId() == 0) continue;
-        effects->setObject(engine::String::createWithFormat("%f", static_cast<double>(item->specialEffectValue())),
-                           std::to_string(item->specialEffectId()));
+        effects->setObject(
+            engine::String::createWithFormat("%f", static_cast<double>(item->specialEffectValue())),
+            std::to_string(item->specialEffectId()));
     }
     hero->setSpecialEffects(effects);
     // The record keeps its grown maximum: another view of it (a revive, a clone) must not grow it again.
@@ -547,7 +578,8 @@ HeroShowAction* HeroViewController::onGamePhase(gamePhase phase, int pass) {
             if (ball4 <= 0) return nullptr;
             const float d = getAttackAddByBall();
             attackFactor *= d;
-            HeroShowAction* node = HeroShowAction::addAttributeChangeAction(this, d, kAttrAttackAll, kOptAdd, false, 0);
+            HeroShowAction* node =
+                HeroShowAction::addAttributeChangeAction(this, d, kAttrAttackAll, kOptAdd, false, 0);
             node->showNumbers = numbers;
             return node;
         }
@@ -555,14 +587,19 @@ HeroShowAction* HeroViewController::onGamePhase(gamePhase phase, int pass) {
             if (ball5 < 1) return nullptr;
             const float d = getDefAddByBall();
             defenceFactor *= d;
-            HeroShowAction* node = HeroShowAction::addAttributeChangeAction(this, d, kAttrDefence, kOptAdd, false, 0);
+            HeroShowAction* node =
+                HeroShowAction::addAttributeChangeAction(this, d, kAttrDefence, kOptAdd, false, 0);
             node->showNumbers = numbers;
             return node;
         }
-        case 42: return attackPhase(1, pass);
-        case 52: return attackPhase(2, pass);
-        case 62: return attackPhase(3, pass);
-        default: return nullptr;
+        case 42:
+            return attackPhase(1, pass);
+        case 52:
+            return attackPhase(2, pass);
+        case 62:
+            return attackPhase(3, pass);
+        default:
+            return nullptr;
     }
 }
 
@@ -589,7 +626,8 @@ HeroShowAction* HeroViewController::attackPhase(int kind, int pass) {
                             HeroLevelBufferConfig::getLevelValue(owned->configID, owned->level, 4, mask));
     }
 
-    HeroShowAction* node = HeroShowAction::generateCombinHeroShowAction(HeroShowAction::generateAttackAction(this, kind));
+    HeroShowAction* node =
+        HeroShowAction::generateCombinHeroShowAction(HeroShowAction::generateAttackAction(this, kind));
     if (defender->hero->canBeDamage(kind)) dmg = 0;
     const float frames = static_cast<float>(hero->attFrame(kind));
     const float labelDelay = frames / frameRate;
@@ -614,8 +652,8 @@ HeroShowAction* HeroViewController::attackPhase(int kind, int pass) {
     const float dealt = static_cast<float>(std::abs(hp->getValue()));
     if (kind == 3) node->addChildActionForHero(specialSkillEffectAction(9, this, dealt, kind));
     node->addChildActionForHero(specialSkillEffectAction(1, defender, dealt, kind));
-    node->addChildActionForHero(HeroShowAction::addHpChangeAction(defender, hp, kAttrHp, kOptDesc, true, frames, kind,
-                                                                  getSide() == 0, counter ? 1 : 0));
+    node->addChildActionForHero(HeroShowAction::addHpChangeAction(
+        defender, hp, kAttrHp, kOptDesc, true, frames, kind, getSide() == 0, counter ? 1 : 0));
     return node;
 }
 
@@ -630,17 +668,27 @@ void HeroViewController::recordAndFinish(const std::string& call, HeroShowAction
     if (node) node->heroActionFinish();
 }
 
-void HeroViewController::Attack1(HeroShowAction* node) { recordAndFinish("Attack1", node); }
-void HeroViewController::Attack2(HeroShowAction* node) { recordAndFinish("Attack2", node); }
-void HeroViewController::Attack3(HeroShowAction* node) { recordAndFinish("Attack3", node); }
+void HeroViewController::Attack1(HeroShowAction* node) {
+    recordAndFinish("Attack1", node);
+}
+void HeroViewController::Attack2(HeroShowAction* node) {
+    recordAndFinish("Attack2", node);
+}
+void HeroViewController::Attack3(HeroShowAction* node) {
+    recordAndFinish("Attack3", node);
+}
 void HeroViewController::beAttack(HeroShowAction* node, int source) {
     recordAndFinish(engine::formatString("beAttack(%d)", source), node);
 }
-void HeroViewController::heroDieAni(HeroShowAction* node) { recordAndFinish("heroDieAni", node); }
+void HeroViewController::heroDieAni(HeroShowAction* node) {
+    recordAndFinish("heroDieAni", node);
+}
 void HeroViewController::useSkillAni(Skill* skill, HeroShowAction* node) {
     recordAndFinish(engine::formatString("useSkillAni(%d)", skill ? skill->configID : 0), node);
 }
-void HeroViewController::fenshenShow() { record("fenshenShow"); }
+void HeroViewController::fenshenShow() {
+    record("fenshenShow");
+}
 void HeroViewController::fenShenAttack(int kind, HeroShowAction* node) {
     recordAndFinish(engine::formatString("fenShenAttack(%d)", kind), node);
 }
@@ -650,9 +698,15 @@ void HeroViewController::zhaohuanHero(int soldierId, HeroShowAction* node) {
 void HeroViewController::showBallChangeSkillAni(const std::string& clipName) {
     record("showBallChangeSkillAni(" + clipName + ")");
 }
-void HeroViewController::shanbiAni() { record("shanbiAni"); }
-void HeroViewController::baojiAni() { record("baojiAni"); }
-void HeroViewController::showSkillStatusAni(HeroShowAction* node) { recordAndFinish("showSkillStatusAni", node); }
+void HeroViewController::shanbiAni() {
+    record("shanbiAni");
+}
+void HeroViewController::baojiAni() {
+    record("baojiAni");
+}
+void HeroViewController::showSkillStatusAni(HeroShowAction* node) {
+    recordAndFinish("showSkillStatusAni", node);
+}
 void HeroViewController::changeHeroAttackAttribute(int, int) {}
 void HeroViewController::attackChangeAni(int kind, int op, float value) {
     record(engine::formatString("attackChangeAni(%d,%d,%g)", kind, op, static_cast<double>(value)));

@@ -113,7 +113,8 @@ void BM_CascadeStep(benchmark::State& state) {
         groups += static_cast<long>(layer->dissolveQueue()->count());
         layer->moveAction();
     }
-    state.counters["groups/step"] = benchmark::Counter(static_cast<double>(groups), benchmark::Counter::kAvgIterations);
+    state.counters["groups/step"] =
+        benchmark::Counter(static_cast<double>(groups), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CascadeStep)->Unit(benchmark::kMicrosecond);
 

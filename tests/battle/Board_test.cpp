@@ -76,16 +76,22 @@ protected:
 TEST_F(BoardTest, CellsAndTouchPointsFollowTheBoardGeometry) {
     EXPECT_EQ(BallViewController::cellCentre(0, 0), engine::Point(30, 31));
     EXPECT_EQ(BallViewController::cellCentre(5, 4), engine::Point(290, 239));
-    struct Case { float x, y; int column, row; };
-    for (const Case& c : {Case{0, 0, 0, 0}, Case{400, 300, 5, 4}, Case{55.9f, 56.9f, 0, 0}, Case{56, 57, 1, 1},
-                          Case{319, 267, 5, 4}}) {
+    struct Case {
+        float x, y;
+        int column, row;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{400, 300, 5, 4}, Case{55.9f, 56.9f, 0, 0},
+                          Case{56, 57, 1, 1}, Case{319, 267, 5, 4}}) {
         const BoardCellIndex cell = GameLayer::getBallPoint(c.x, c.y);
         EXPECT_EQ(cell.column, c.column) << c.x << "," << c.y;
         EXPECT_EQ(cell.row, c.row) << c.x << "," << c.y;
     }
 
     movePhaseOn(kQuiet);
-    struct Touch { engine::Point at; bool picks; };
+    struct Touch {
+        engine::Point at;
+        bool picks;
+    };
     for (const Touch& t : {Touch{{320.9f, 100}, true}, Touch{{321, 100}, false}, Touch{{100, 268.7f}, true},
                            Touch{{100, 269}, false}}) {
         battle->handTouch(t.at);
@@ -168,9 +174,19 @@ TEST_F(BoardTest, DragsSwapOnlyWithEnterableNeighbours) {
         {"two cells at once", kQuiet, {{0, 0}, {2, 0}}, kQuiet, 0, false},
         {"into ice", iced, {{0, 0}, {1, 1}}, iced, 0, true},
         {"into a block", block, {{0, 0}, {1, 1}}, block, 0, true},
-        {"past ice, then on", iced, {{0, 0}, {1, 1}, {1, 0}}, {"123451", "345123", "512345", "2a4512", "541234"}, 1, false},
+        {"past ice, then on",
+         iced,
+         {{0, 0}, {1, 1}, {1, 0}},
+         {"123451", "345123", "512345", "2a4512", "541234"},
+         1,
+         false},
         {"from ice", iced, {{1, 1}, {2, 1}}, iced, 0, false},
-        {"two swaps", kQuiet, {{0, 0}, {1, 0}, {2, 0}}, {"123451", "345123", "512345", "234512", "514234"}, 2, false},
+        {"two swaps",
+         kQuiet,
+         {{0, 0}, {1, 0}, {2, 0}},
+         {"123451", "345123", "512345", "234512", "514234"},
+         2,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +274,9 @@ TEST_F(BoardTest, RunsFormGroupsByKindAndFloodFill) {
         {"five in a row", {"123451", "345123", "512345", "234512", "222224"}, {"2:5#1"}},
         {"two stacked runs", {"123451", "345123", "512345", "333512", "333214"}, {"3:6#1"}},
         {"kinds in order, then fill", {"123451", "345123", "555345", "234512", "111224"}, {"1:3#1", "5:3#2"}},
-        {"apart runs of a kind, the first found first", {"111451", "345123", "512345", "234512", "451111"}, {"1:4#1", "1:3#2"}},
+        {"apart runs of a kind, the first found first",
+         {"111451", "345123", "512345", "234512", "451111"},
+         {"1:4#1", "1:3#2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,13 +337,13 @@ public:
 }  // namespace
 
 TEST_F(BoardTest, ASquareInsideAGroupUnlocksAWaitingShapeSkill) {
-    engine::Retained<SkillConfig> config(
-        SkillConfig::generateByAmf(testing_support::amf(R"({"gid": 9, "needTu": 1, "xWidth": 2, "yHeight": 2})")));
+    engine::Retained<SkillConfig> config(SkillConfig::generateByAmf(
+        testing_support::amf(R"({"gid": 9, "needTu": 1, "xWidth": 2, "yHeight": 2})")));
     ASSERT_TRUE(config);
     ShapeSkill square;
     square.config = config.get();
-    engine::Retained<SkillConfig> wide(
-        SkillConfig::generateByAmf(testing_support::amf(R"({"gid": 10, "needTu": 1, "xWidth": 4, "yHeight": 2})")));
+    engine::Retained<SkillConfig> wide(SkillConfig::generateByAmf(
+        testing_support::amf(R"({"gid": 10, "needTu": 1, "xWidth": 4, "yHeight": 2})")));
     ShapeSkill tooWide;
     tooWide.config = wide.get();
     fighter.waiting = {&square, &tooWide};
@@ -406,7 +424,8 @@ protected:
         const int drawsBefore = drawsMade();
         drag({{1, 2}, {0, 2}});
         Outcome out;
-        out.statuses = statusesUntil(moveTime > 0 ? kStatusMove : kStatusAttackStart, static_cast<int>(20 / dt));
+        out.statuses =
+            statusesUntil(moveTime > 0 ? kStatusMove : kStatusAttackStart, static_cast<int>(20 / dt));
         out.rows = boardRows();
         out.counts.assign(fighter.counts, fighter.counts + 7);
         out.draws = drawsMade() - drawsBefore;
@@ -620,9 +639,11 @@ TEST_F(DrawnBoardTest, TheBoardDrawsItsBallsInTheirColours) {
         // A little right of the centre, clear of the highlight.
         return frame.at(static_cast<int>(p.x * 2) + 12, 960 - static_cast<int>(p.y * 2) - 1);
     };
-    struct Colour { int r, g, b; };
-    const Colour kinds[6] = {{0, 0, 0}, {0xe0, 0x30, 0x30}, {0x30, 0xc0, 0x40}, {0x30, 0x70, 0xf0},
-                             {0xf0, 0xd0, 0x20}, {0xb0, 0x40, 0xe0}};
+    struct Colour {
+        int r, g, b;
+    };
+    const Colour kinds[6] = {{0, 0, 0},          {0xe0, 0x30, 0x30}, {0x30, 0xc0, 0x40},
+                             {0x30, 0x70, 0xf0}, {0xf0, 0xd0, 0x20}, {0xb0, 0x40, 0xe0}};
     for (int column = 0; column < 6; ++column)
         for (int row = 0; row < 5; ++row) {
             const int kind = battle->ballAt(column, row)->kind;
@@ -634,4 +655,24 @@ TEST_F(DrawnBoardTest, TheBoardDrawsItsBallsInTheirColours) {
     // Between the cells nothing is drawn.
     const testing_support::Rgba gap = frame.at(4, 960 - 4);
     EXPECT_LT(gap.r + gap.g + gap.b, 30);
+}
+
+TEST_F(BoardTest, BallsTakenOffBySkillsRefillInTheMovePhaseUnlessTheBoardIsHeld) {
+    makeBattle(11);
+    dropIn();
+    GameData::getInstance()->boardHold = true;
+    setBoard({"123451", "3.5123", "512345", "234512", "451234"});
+    step(5);
+    EXPECT_EQ(battle->getStatus(), kStatusMove);
+    EXPECT_FALSE(battle->boardInputAllowed());
+    EXPECT_EQ(battle->ballAt(1, 3), nullptr) << "held: no refill";
+
+    GameData::getInstance()->boardHold = false;
+    step();
+    EXPECT_EQ(battle->getStatus(), kStatusDropping);
+    ASSERT_TRUE(stepUntilStatus(kStatusMove, 300));
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 5; ++r) EXPECT_NE(battle->ballAt(c, r), nullptr) << c << "," << r;
+    step();
+    EXPECT_TRUE(battle->boardInputAllowed());
 }

@@ -35,8 +35,8 @@ protected:
 
     static HeroShowAction* hpChange(HeroViewController* hero, int value, int type) {
         return HeroShowAction::addHpChangeAction(hero, HpValueObject::create(value, type), kAttrHp,
-                                                 type == HpValueObject::kLoss ? kOptDesc : kOptAdd, false, 0, 1,
-                                                 false, 0);
+                                                 type == HpValueObject::kLoss ? kOptDesc : kOptAdd, false, 0,
+                                                 1, false, 0);
     }
 };
 
@@ -133,8 +133,8 @@ TEST_F(ShowTreeTest, HpChangeQueries) {
 }
 
 TEST_F(ShowTreeTest, LossWithHitPlaysTheChangeAndTheHitTogether) {
-    HeroShowAction* node = HeroShowAction::addHpChangeAction(enemy(), HpValueObject::create(50, HpValueObject::kLoss),
-                                                             kAttrHp, kOptDesc, true, 12, 2, true, 1);
+    HeroShowAction* node = HeroShowAction::addHpChangeAction(
+        enemy(), HpValueObject::create(50, HpValueObject::kLoss), kAttrHp, kOptDesc, true, 12, 2, true, 1);
     ASSERT_EQ(node->actionType, kShowCombined);
     EXPECT_FLOAT_EQ(node->delay, 12.0f / enemy()->getFrameRate());
     node->startAction();
@@ -145,7 +145,8 @@ TEST_F(ShowTreeTest, LossWithHitPlaysTheChangeAndTheHitTogether) {
     EXPECT_EQ(context.panel, std::vector<std::string>({"attack(2,50)"}));
     EXPECT_GT(playUntilDone(node), 0.9) << "the change lasts 1 s";
 
-    HeroShowAction* gainOnly = HeroShowAction::addAttributeChangeAction(player(), 1.2f, kAttrDefence, kOptAdd, true, 0);
+    HeroShowAction* gainOnly =
+        HeroShowAction::addAttributeChangeAction(player(), 1.2f, kAttrDefence, kOptAdd, true, 0);
     EXPECT_EQ(gainOnly->actionType, kShowAttributeChange) << "a gain plays no hit";
 }
 
@@ -175,8 +176,8 @@ TEST_F(ShowTreeTest, NodesOfAGoneViewFinishWithoutCallingIt) {
     HeroShowAction* skillEnd = HeroShowAction::generateHeroAction(kShowSkillEnd, nullptr);
     skillEnd->setSkill(gone);
     engine::Retained<HeroShowAction> tree(HeroShowAction::generateCombinHeroShowAction(
-        HeroShowAction::generateAttackAction(doomed.get(), 1), hpChange(doomed.get(), 10, HpValueObject::kLoss),
-        skillEnd, nullptr));
+        HeroShowAction::generateAttackAction(doomed.get(), 1),
+        hpChange(doomed.get(), 10, HpValueObject::kLoss), skillEnd, nullptr));
     doomed.reset();
     drainPool();
     gone->release();
@@ -198,9 +199,9 @@ TEST_F(ShowTreeTest, LeavesThatFinishAtOnceAndTheirCalls) {
     all->addChildActionForHero(nullptr);
     all->startAction();
     EXPECT_EQ(all->isFinish(), 1);
-    EXPECT_EQ(player()->animationCalls(), std::vector<std::string>({"zhaohuanHero(3001)", "shanbiAni", "baojiAni",
-                                                                    "fenshenShow", "heroDieAni",
-                                                                    "showSkillStatusAni"}));
+    EXPECT_EQ(player()->animationCalls(),
+              std::vector<std::string>({"zhaohuanHero(3001)", "shanbiAni", "baojiAni", "fenshenShow",
+                                        "heroDieAni", "showSkillStatusAni"}));
     EXPECT_EQ(context.panel, std::vector<std::string>({"skill(2001)"}));
     EXPECT_EQ(all->getActionName(), "组合-");
     EXPECT_EQ(all->logActionInfo(0).substr(0, 7), "组合-");
@@ -237,7 +238,8 @@ TEST_F(ShowTreeTest, ValueChangesByAttribute) {
     for (const auto& c : cases) {
         engine::Retained<HeroViewController> view(HeroViewController::createWithHero(record(0)));
         context.panel.clear();
-        HeroShowAction* node = HeroShowAction::addAttributeChangeAction(view.get(), 1.25f, c.attribute, c.op, false, 0);
+        HeroShowAction* node =
+            HeroShowAction::addAttributeChangeAction(view.get(), 1.25f, c.attribute, c.op, false, 0);
         node->argA = 4;
         node->argB = 1;
         node->showNumbers = true;

@@ -344,7 +344,8 @@ TEST_F(FighterTest, ReflectionAndSpDrainAnswerAHit) {
     engine::Array* own = engine::Array::create();
     magic->getHpChangeList(own, player());
     ASSERT_EQ(own->count(), 1u);
-    EXPECT_EQ(static_cast<HpValueObject*>(own->objectAtIndex(0))->getValue(), static_cast<int>(0.5f * damage));
+    EXPECT_EQ(static_cast<HpValueObject*>(own->objectAtIndex(0))->getValue(),
+              static_cast<int>(0.5f * damage));
     EXPECT_EQ(attacker->getCurSp(), static_cast<int>(0.2f * damage));
     EXPECT_EQ(attacker->getRecordedHpChange(), -static_cast<int>(0.5f * damage));
 
@@ -358,10 +359,12 @@ TEST_F(FighterTest, OnlinePvpAdjustsTheAttack) {
     const float chapter = player()->getMyAttackValue(1);
     context.fightMode = 1;
     context.matchMode = 2;
-    EXPECT_EQ(player()->getMyAttackValue(1), chapter * config()->pkAdjustment) << "not the tower: pkAdjustment";
+    EXPECT_EQ(player()->getMyAttackValue(1), chapter * config()->pkAdjustment)
+        << "not the tower: pkAdjustment";
     context.matchMode = 0;
     context.towerFloor = 3;
-    EXPECT_EQ(player()->getMyAttackValue(1), chapter * OnlinePKAlgoConfig::getCurFloorAdj(3)) << "tower floor";
+    EXPECT_EQ(player()->getMyAttackValue(1), chapter * OnlinePKAlgoConfig::getCurFloorAdj(3))
+        << "tower floor";
     EXPECT_EQ(player()->getMyAttackValue(5), 0.0f);
 }
 

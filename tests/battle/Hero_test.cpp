@@ -37,7 +37,8 @@ protected:
 
     static std::vector<int> skillLevels(const Hero* hero) {
         std::vector<int> levels;
-        for (engine::Object* object : *hero->getSkillList()) levels.push_back(static_cast<Skill*>(object)->level);
+        for (engine::Object* object : *hero->getSkillList())
+            levels.push_back(static_cast<Skill*>(object)->level);
         return levels;
     }
     static std::vector<int> skillGids(const Hero* hero) {
@@ -126,7 +127,8 @@ TEST_F(HeroTest, GuildBossAndEndlessCaveRows) {
                  {3, false, 0, false}};
     for (const auto& c : cases) {
         Hero* hero = Hero::create();
-        EXPECT_EQ(hero->initWithInifinite(configRow<InifiniteCave>("InifiniteCave", c.row)), c.built) << c.row;
+        EXPECT_EQ(hero->initWithInifinite(configRow<InifiniteCave>("InifiniteCave", c.row)), c.built)
+            << c.row;
         EXPECT_EQ(hero->getCurHp(), c.hp) << c.row;
         EXPECT_EQ(hero->getIsSoldier(), c.soldier) << c.row;
     }
@@ -248,8 +250,7 @@ TEST_F(PlayDataTest, RoundTripThroughTheCodec) {
     EXPECT_EQ(*data->getSkills(), std::vector<int>({2, 0}));
 
     auto out = CodecOutput::encode(data.get(), -1);
-    auto received = CodecInput::decode<model::PlayData>(out->data,
-                                                        out->position, 0);
+    auto received = CodecInput::decode<model::PlayData>(out->data, out->position, 0);
     ASSERT_NE(received, nullptr);
     HeroViewController* theirs = enemy();
     theirs->getHero()->changeByPlayData(received, theirs);
@@ -270,15 +271,34 @@ TEST_F(PlayDataTest, ShortNullAndOutOfRangeRecords) {
         int sp;
         std::vector<int> queued;
     } cases[] = {
-        {"five entries: SP 0", std::make_shared<std::vector<int>>(std::vector<int>{1, 2, 3, 4, 5}),
-         std::make_shared<std::vector<int>>(std::vector<int>{1, 9, -1}), 2, {1, 2, 3, 4, 5, 2}, 0, {2002}},
-        {"three entries: the rest count 0", std::make_shared<std::vector<int>>(std::vector<int>{1, 2, 3}), nullptr,
-         0, {1, 2, 3, 0, 0, 0}, 0, {}},
-        {"SP above the maximum is clamped", std::make_shared<std::vector<int>>(std::vector<int>{0, 0, 0, 0, 0, 999, 7}),
-         nullptr, 0, {0, 0, 0, 0, 0, 0}, 100, {}},
+        {"five entries: SP 0",
+         std::make_shared<std::vector<int>>(std::vector<int>{1, 2, 3, 4, 5}),
+         std::make_shared<std::vector<int>>(std::vector<int>{1, 9, -1}),
+         2,
+         {1, 2, 3, 4, 5, 2},
+         0,
+         {2002}},
+        {"three entries: the rest count 0",
+         std::make_shared<std::vector<int>>(std::vector<int>{1, 2, 3}),
+         nullptr,
+         0,
+         {1, 2, 3, 0, 0, 0},
+         0,
+         {}},
+        {"SP above the maximum is clamped",
+         std::make_shared<std::vector<int>>(std::vector<int>{0, 0, 0, 0, 0, 999, 7}),
+         nullptr,
+         0,
+         {0, 0, 0, 0, 0, 0},
+         100,
+         {}},
         {"negative SP and counts stay at 0",
-         std::make_shared<std::vector<int>>(std::vector<int>{-4, -1, 0, 0, 0, -30}), nullptr, -3,
-         {0, 0, 0, 0, 0, 0}, 0, {}},
+         std::make_shared<std::vector<int>>(std::vector<int>{-4, -1, 0, 0, 0, -30}),
+         nullptr,
+         -3,
+         {0, 0, 0, 0, 0, 0},
+         0,
+         {}},
     };
     for (const auto& c : cases) {
         enemy()->initRoundAttribute();
@@ -322,8 +342,8 @@ TEST_F(PlayDataTest, JsonChangeRecordMovesCountsSpAndQueue) {
 
     // Missing or non-numeric members read 0; 3.7 reads 3.
     enemy()->initRoundAttribute();
-    enemy()->getHero()->changeByDic(testing_support::parseJson(R"({"ball1": 3.7, "ball2": "5", "curSp": "x"})"),
-                                    enemy());
+    enemy()->getHero()->changeByDic(
+        testing_support::parseJson(R"({"ball1": 3.7, "ball2": "5", "curSp": "x"})"), enemy());
     EXPECT_EQ(counts(enemy()), std::vector<int>({3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(enemy()->getHero()->getCurSp(), 0);
 }

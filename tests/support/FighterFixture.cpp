@@ -27,7 +27,8 @@ void TwoFighterContext::jsPlayAttack(int kind, int value) {
 }
 
 void TwoFighterContext::jsPlaySkill(SkillActionView* skill) {
-    panel.push_back(engine::formatString("skill(%d)", skill && skill->getSkill() ? skill->getSkill()->configID : 0));
+    panel.push_back(
+        engine::formatString("skill(%d)", skill && skill->getSkill() ? skill->getSkill()->configID : 0));
 }
 
 RecordingSkillView* RecordingSkillView::create(Skill* card) {
@@ -71,7 +72,8 @@ void FighterFixture::loadTables(const std::string& extraSections) {
     std::string growth;
     for (int level = 1; level <= 99; ++level) {
         if (!growth.empty()) growth += ",";
-        growth += "{\"gid\": " + std::to_string(level) + ", \"values\": [1,1,1,1,1,1,1,1,1,1], \"equipValues\": [1,1,1,1]}";
+        growth += "{\"gid\": " + std::to_string(level) +
+                  ", \"values\": [1,1,1,1,1,1,1,1,1,1], \"equipValues\": [1,1,1,1]}";
     }
     std::string sections = R"({"SystemConfig": [{"gid": 1}], "GrowthSimConfig": [)" + growth + R"(],
         "HeroConfig": [{"gid": 11, "cType": 1, "attr": 1, "dAttr": 1, "sAttr": 2, "mAttr": 3,

@@ -55,9 +55,9 @@ public:
     bool answers = true;  // false: never reports an animation's end
 };
 
-// Fighters on the battle harness (no battle layer made): the registry holds a SystemConfig row at its defaults (tests
-// change it through config()), a hero kind 11 with growth row 1001 whose owned heroes have 1000 HP
-// and 200 SP, a soldier kind 3001 and a guild boss 5001; engine::Random is seeded per test.
+// Fighters on the battle harness (no battle layer made): the registry holds a SystemConfig row at its
+// defaults (tests change it through config()), a hero kind 11 with growth row 1001 whose owned heroes have
+// 1000 HP and 200 SP, a soldier kind 3001 and a guild boss 5001; engine::Random is seeded per test.
 class FighterFixture : public BattleFixture {
 protected:
     static constexpr uint64_t kSeed = 20251227;
