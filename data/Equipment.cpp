@@ -8,20 +8,12 @@
 #include "data/CardLevel.h"
 #include "data/EquipmentConfig.h"
 #include "data/GameConfig.h"
+#include "data/JsonRead.h"
 #include "data/SystemConfig.h"
 #include "data/TextFormat.h"
 #include "engine/base/Log.h"
 #include "net/amf/OrnASObject.h"
 #include "util/I18nManager.h"
-
-namespace {
-
-int intMember(const Json::Value& dic, const char* key) {
-    const Json::Value& value = dic[key];
-    return value.isInt() ? value.asInt() : 0;
-}
-
-}  // namespace
 
 Equipment* Equipment::generateByAmf(const orn::OrnASObject* amf) {
     if (!amf || amf->getType() == orn::kTypeNull) return nullptr;
@@ -68,9 +60,9 @@ Equipment* Equipment::initWithDic(const Json::Value& dic) {
     auto* card = new Equipment();
     card->autorelease();
     if (dic.isObject()) {
-        card->gid = intMember(dic, "gid");
-        card->configID = intMember(dic, "configID");
-        card->level = intMember(dic, "level");
+        card->gid = readJsonInt(dic, "gid");
+        card->configID = readJsonInt(dic, "configID");
+        card->level = readJsonInt(dic, "level");
     }
     return card;
 }

@@ -5,6 +5,7 @@
 
 #include "data/CardLevel.h"
 #include "data/GameConfig.h"
+#include "data/JsonRead.h"
 #include "data/Numbers.h"
 #include "data/RecordFields.h"
 #include "data/SkillConfig.h"
@@ -51,13 +52,6 @@ void effectPair(const SkillConfig* config, int k, float& a, float& b) {
     const std::size_t comma = pair.find(',');
     a = engine::parseLeadingFloat(pair.substr(0, comma).c_str());
     if (comma != std::string::npos) b = engine::parseLeadingFloat(pair.c_str() + comma + 1);
-}
-
-int readJsonInt(const Json::Value& dic, const char* key) {
-    const Json::Value& value = dic[key];
-    if (value.isInt()) return value.asInt();
-    if (value.isNumeric()) return truncateToInt(value.asDouble());
-    return 0;
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ long rilo_lrand48() {
     return static_cast<long>(engine::Random::shared().nextU32() >> 1);
 }
 
+int rilo_lrand48Index(int n) {
+    if (n <= 0) return 0;
+    const int index = static_cast<int>(static_cast<double>(rilo_lrand48()) * (1.0 / 2147483648.0) * n);
+    return index < n ? index : n - 1;
+}
+
 uint32_t rilo_arc4random() {
     return engine::Random::shared().nextU32();
 }

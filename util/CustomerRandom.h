@@ -30,3 +30,6 @@ public:
 // seed them. lrand48: 0 .. 2^31 - 1; arc4random: any 32-bit value.
 long rilo_lrand48();
 uint32_t rilo_arc4random();
+// An index 0 .. n - 1 from rilo_lrand48(): int(draw x 2^-31 x n), in double precision (in single
+// precision the largest draws round up to 1 and index past the end). 0 when n is 0 or less.
+int rilo_lrand48Index(int n);

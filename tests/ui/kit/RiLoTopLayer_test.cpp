@@ -99,7 +99,7 @@ TEST_F(RiLoTopLayerTest, ABallWhoseSequenceIsMissingIsFinishedOnTheNextFrameOnly
     GameData* game = GameData::getInstance();
     game->fightRunning = true;
     TestBallView ball;
-    topLayer()->showBallPyro(1, 1, 3, &ball, 0);
+    topLayer()->showBallPyro(1, 1, 9, &ball, 0);  // the package has no sequence of kind 9
     EXPECT_TRUE(ball.finishes.empty()) << "never inside the call";
     step();
     EXPECT_EQ(ball.finishes, std::vector<int>{0});
@@ -108,7 +108,7 @@ TEST_F(RiLoTopLayerTest, ABallWhoseSequenceIsMissingIsFinishedOnTheNextFrameOnly
 
     game->fightRunning = false;
     TestBallView idle;
-    topLayer()->showBallPyro(1, 1, 3, &idle, 1);
+    topLayer()->showBallPyro(1, 1, 9, &idle, 1);
     step(10);
     EXPECT_TRUE(idle.finishes.empty());
 }

@@ -90,6 +90,7 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"tools.json", "tools.ani"},
         {"battleicon.json", "animation/tools/battleicon.ani"},
         {"skill2001.json", "var/skill/ani/2001.ani"},
+        {"game.json", "game/game.ani"},
     };
     int checked = 0;
     for (const auto& [source, output] : samples) {

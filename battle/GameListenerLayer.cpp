@@ -1,0 +1,5 @@
+#include "battle/GameListenerLayer.h"
+
+HeroShowAction* GameListenerLayer::onGamePhase(gamePhase, int) {
+    return nullptr;
+}
