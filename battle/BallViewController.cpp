@@ -21,9 +21,6 @@ constexpr float kSideShift = 50;
 constexpr float kDiagonalShift = 25;
 constexpr float kClipScale = 0.5f;
 
-GameLayer* battleLayer() {
-    return GameData::getInstance()->battleLayer;
-}
 
 // The picture rectangle, in points, of one item of a clip's first frame.
 bool clipRect(const QFXMovieClip* clip, int item, engine::Texture2D* texture, engine::Rect& rect) {
@@ -86,7 +83,7 @@ engine::Point BallViewController::cellCentre(int column, int row) {
 }
 
 bool BallViewController::initWithType(int newKind, int column, int row) {
-    GameLayer* layer = battleLayer();
+    GameLayer* layer = GameLayer::current();
     stage_.reset(layer ? layer->ballStage() : nullptr);
     ballTag = engine::formatString("ballTag.%d.%d", column, row);
     changeBall(newKind, kBallPlain, column, row);
@@ -101,7 +98,7 @@ int BallViewController::pictureKind() const {
 
 void BallViewController::updatePicture() {
     removeAllChildrenWithCleanup(true);
-    GameLayer* layer = battleLayer();
+    GameLayer* layer = GameLayer::current();
     auto* batch = layer ? dynamic_cast<engine::SpriteBatchNode*>(layer->ballParent()) : nullptr;
     engine::Texture2D* texture = batch ? batch->getTexture() : nullptr;
     if (!texture) return;
@@ -183,7 +180,7 @@ void BallViewController::changeBallStatus(int status) {
         const char* name = inSubStatus(kBallBlock) ? "frag.0" : inSubStatus(kBallIce) ? "frag.1" : nullptr;
         if (!name) return;
         if (inSubStatus(kBallIce)) riloAudio::AudioManager::getInstance()->playSound("icebomb.mp3");
-        GameLayer* layer = battleLayer();
+        GameLayer* layer = GameLayer::current();
         const float time = layer ? layer->getXiaoChuTimeForBall(kind) : GameLayer::kDefaultDisTime;
         if (layer) layer->setBallStageRaised(true);
         playClip(name, 0, time > 0 ? 1.0f / time : 1.0f, 0);
@@ -221,7 +218,7 @@ void BallViewController::changeBallPosition(int column, int row) {
 void BallViewController::moveActionFinish() {
     setPosition(getBallPosition());
     inMotion = false;
-    if (GameLayer* layer = battleLayer()) layer->check1();
+    if (GameLayer* layer = GameLayer::current()) layer->check1();
 }
 
 void BallViewController::showBallDownLoadAni(float delay, const engine::Point& origin) {
@@ -273,7 +270,7 @@ const std::vector<HeroShowAction*> BallViewController::waitingActions(const std:
 }
 
 void BallViewController::movieClipFinish(int finishKind) {
-    if (GameLayer* layer = battleLayer()) layer->setBallStageRaised(false);
+    if (GameLayer* layer = GameLayer::current()) layer->setBallStageRaised(false);
     std::string prefix;
     switch (finishKind) {
         case 0:
@@ -356,7 +353,7 @@ bool BallViewController::isNomalBall() const {
 }
 
 bool BallViewController::willRemoveAfterDis() const {
-    GameLayer* layer = battleLayer();
+    GameLayer* layer = GameLayer::current();
     return !layer || layer->ballAt(ballColumn, ballRow) != this;
 }
 

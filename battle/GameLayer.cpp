@@ -17,6 +17,10 @@ GameLayer* GameLayer::create(int priority) {
     return CustomerLayer::createWithPriority<GameLayer>(priority);
 }
 
+GameLayer* GameLayer::current() {
+    return dynamic_cast<GameLayer*>(GameData::getInstance()->battleLayer);
+}
+
 GameLayer::~GameLayer() {
     GameData* game = GameData::getInstance();
     if (game->battleLayer == this) game->battleLayer = nullptr;

@@ -40,6 +40,9 @@ struct BoardCellIndex {
 // match detection, dissolving, refill and cascades, and the ball changes made by skills.
 class GameLayer : public CustomerLayer {
 public:
+    // The running battle (the game state keeps it as a plain layer), or null.
+    static GameLayer* current();
+
     static constexpr int kColumns = 6;
     static constexpr int kRows = 5;
     static constexpr float kInitialDropSeconds = 5.0f;

@@ -524,7 +524,7 @@ int HeroShowAction::isFinish() {
 }
 
 void HeroShowAction::showDisAction() {
-    GameLayer* layer = GameData::getInstance()->battleLayer;
+    GameLayer* layer = GameLayer::current();
     int sumX = 0, sumY = 0, n = 0;
     if (balls) {
         for (engine::Object* object : *balls) {
