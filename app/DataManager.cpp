@@ -1,6 +1,7 @@
 #include "app/DataManager.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/GameData.h"
 #include "app/MainSceneHooks.h"
@@ -35,6 +36,10 @@ void DataManager::addEmulatedAction(const std::string& action, EmulatedAction ha
     emulatedActions_.emplace_back(action, std::move(handler));
 }
 
+void DataManager::addEmulatedActionFirst(const std::string& action, EmulatedAction handler) {
+    emulatedActions_.emplace(emulatedActions_.begin(), action, std::move(handler));
+}
+
 void DataManager::send(const char* action, cppCallback* success, cppCallback* failure, OrnASObject* arguments,
                        bool first, bool showWaiting, bool third) {
     if (requestObserver_) requestObserver_(action ? action : "", arguments, first, showWaiting, third);
@@ -52,8 +57,10 @@ void DataManager::sendForNotNetWork(const char* action, cppCallback* success, cp
 
     for (const auto& entry : emulatedActions_) {
         if (entry.first != name) continue;
+        const Emulation result = entry.second(arguments, reply);
+        if (result == Emulation::Passed) continue;
         // A shortage was already shown to the user; the caller never hears back.
-        if (entry.second(arguments, reply) == Emulation::Refused) return;
+        if (result == Emulation::Refused) return;
         break;
     }
     if (showWaiting) post("NOTIFIC_WAITING");
@@ -99,8 +106,25 @@ void DataManager::deliverFailure(const std::string& action, orn::GameError* erro
     if (cppCallback* callback = failure.get()) callback->callWithError(error, action);
 }
 
+void DataManager::observeReply(const std::string& action, OrnASObject* reply) const {
+    if (!replyObserver_) return;
+    std::string outcome = "success";
+    OrnASObject* object = reply && reply->getType() == orn::kTypeObject ? reply->valueForKey("object") : nullptr;
+    const char* className = object && object->getType() == orn::kTypeObject ? object->getClassName() : nullptr;
+    if (!reply || reply->getType() != orn::kTypeObject)
+        outcome = "not an object";
+    else if (reply->valueForKey("needDownLoad"))
+        outcome = "download";
+    else if (!isPresent(object))
+        outcome = "failure";
+    else if (className && std::strcmp(className, orn::GameError::kClassName) == 0)
+        outcome = "error " + std::to_string(orn::GameError::generateByAmf(object)->errorCode);
+    replyObserver_(action, outcome);
+}
+
 void DataManager::deliver(const std::string& action, OrnASObject* reply, const CallbackRef& success,
                           const CallbackRef& failure) {
+    observeReply(action, reply);
     if (!reply || reply->getType() != orn::kTypeObject) {
         engine::log(engine::LogLevel::Warning, "gateway: the reply to %s is not an object", action.c_str());
         deliverFailure(action, orn::GameError::create(-1, kUnknownError), failure);
