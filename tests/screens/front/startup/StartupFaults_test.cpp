@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/GameData.h"
+#include "app/ProtectedCredential.h"
+#include "data/Player.h"
+#include "engine/platform/UserDefault.h"
 #include "data/DailyBonusIDConfig.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/front/startup/InitViewController.h"
@@ -146,5 +150,102 @@ TEST_P(VersionReplies, AreReadAsIntegersAfterAFailureThatAsksAgain) {
 INSTANTIATE_TEST_SUITE_P(StartUp, VersionReplies,
                          ::testing::Values(VersionCase{"the text 12", "06 05 31 32", 12}, VersionCase{"true", "03", 1},
                                            VersionCase{"the double 3.9", "05 40 0F 33 33 33 33 33 33", 3}));
+
+// ---- Login replies ----
+
+OrnASObject* keyed(OrnASObject* value, const char* key) {
+    orn::setValueKey(value, key);
+    return value;
+}
+
+// A login reply: the saved player under "player" (unless left out) and the given bonus list.
+OrnASObject* loginReply(bool withPlayer, OrnASObject* bonuses = nullptr) {
+    OrnASObject* object = OrnASObject::objectArrayWithCapacity(4);
+    if (withPlayer) {
+        auto* player = new orn::Player();
+        player->autorelease();
+        player->uuid = "Ayla";
+        player->name = "Ayla";
+        orn::appendAmfArgument(object, keyed(player->generateASObject(), "player"));
+    }
+    orn::appendAmfArgument(object, keyed(OrnASObject::objectWithString("tok", orn::kStringLength), "sessionToken"));
+    if (bonuses) orn::appendAmfArgument(object, keyed(bonuses, "rewardDailyBonusIDs"));
+    return object;
+}
+
+OrnASObject* bonusRow(int amount) {
+    OrnASObject* row = OrnASObject::objectWithoutClassName(2);
+    orn::appendAmfArgument(row, keyed(OrnASObject::objectWithInt(amount), "amount"));
+    orn::appendAmfArgument(row, keyed(OrnASObject::objectWithInt(1), "bonusType"));
+    return row;
+}
+
+class LoginReplies : public StartupFixture {
+protected:
+    void prepare() override {
+        saveAccount("Ayla");
+        engine::UserDefault::getInstance().setStringForKey("PLAYER_SERVER_KEY", "s1");
+        engine::UserDefault::getInstance().setStringForKey("PLAYER_UUID", "Ayla");
+        ASSERT_TRUE(ProtectedCredential::store("pw-login"));
+    }
+    void SetUp() override {
+        StartupFixture::SetUp();
+        replies = std::make_unique<ReplyInjector>(*game()->dataManager);
+    }
+    void TearDown() override {
+        replies.reset();
+        StartupFixture::TearDown();
+    }
+    bool reachedChooser() {
+        return runUntil([this] { return logs().mentions("start-up: login chooser"); });
+    }
+    std::unique_ptr<ReplyInjector> replies;
+};
+
+TEST_F(LoginReplies, ErrorOneShowsTheMessageAndItsButtonEndsTheGame) {
+    replies->answer("PlayerAction.autoLogin", ReplyInjector::errorReply(1, "Account closed"));
+    ASSERT_TRUE(runUntil([this] { return !dialogs.texts().empty(); }));
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Account closed"});
+    testing_support::EndHookRecorder ends;
+    ASSERT_TRUE(dialogs.press(0, 1));
+    frames(2);
+    EXPECT_TRUE(logs().mentions("uuid获取用户数据失败 exit"));
+    EXPECT_EQ(ends.calls(), 1);
+    EXPECT_FALSE(logs().mentions("pw-login"));
+}
+
+TEST_F(LoginReplies, OtherErrorsAndAReplyWithoutAPlayerLeadToTheChooser) {
+    replies->answer("PlayerAction.autoLogin", ReplyInjector::errorReply(-1, "no"));
+    ASSERT_TRUE(reachedChooser());
+    EXPECT_TRUE(dialogs.texts().empty());
+}
+
+TEST_F(LoginReplies, AReplyWithoutAPlayerNeverEntersThroughTheLogin) {
+    replies->answer("PlayerAction.autoLogin", ReplyInjector::objectReply(loginReply(false)));
+    ASSERT_TRUE(reachedChooser());
+    const std::vector<int> states = statesSeen();
+    EXPECT_NE(std::find(states.begin(), states.end(), 24), states.end());
+    EXPECT_EQ(std::find(states.begin(), states.end(), 23), states.end()) << "enterGame is not reached from it";
+}
+
+TEST_F(LoginReplies, TheDailyBonusListKeepsEachNonNullChildAndALaterReplyReleasesIt) {
+    OrnASObject* bonuses = OrnASObject::objectArrayWithCapacity(3);
+    orn::appendAmfArgument(bonuses, bonusRow(10));
+    orn::appendAmfArgument(bonuses, amf_test::decode(amf_test::fromHex("01")));
+    orn::appendAmfArgument(bonuses, bonusRow(20));
+    replies->answer("PlayerAction.autoLogin", ReplyInjector::objectReply(loginReply(true, bonuses)));
+    startup::InitViewController* start = screen();
+    ASSERT_TRUE(runUntil([this] { return logs().mentions("start-up: state 23"); }));
+    engine::Array* list = game()->dayRewardList;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2u);
+    EXPECT_EQ(static_cast<DailyBonusIDConfig*>(list->objectAtIndex(0))->amount, 10);
+    EXPECT_EQ(static_cast<DailyBonusIDConfig*>(list->objectAtIndex(1))->amount, 20);
+    EXPECT_EQ(game()->sessionToken, "tok");
+    ASSERT_EQ(screen(), start);
+    start->onPlayerInfoReadSucc(loginReply(true));
+    EXPECT_EQ(game()->dayRewardList, nullptr);
+    EXPECT_EQ(game()->otherDayRewardList, nullptr);
+}
 
 }  // namespace
