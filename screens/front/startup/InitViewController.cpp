@@ -39,6 +39,7 @@ int g_tipCounter = 0;
 constexpr const char* kDefinitionSource = "definition";
 constexpr const char* kVersionSource = "version";
 constexpr float kProgressSteps = 5.0f;
+constexpr float kBarWidth = 250.0f;
 const engine::Color3B kStatusColour(159, 77, 40);
 const engine::Color3B kTipColour(255, 199, 40);
 
@@ -166,8 +167,10 @@ void InitViewController::buildLoadView() {
         loadView_->addChild(back, 1);
     }
     progress_ = CustomerProgress::create();
-    if (progress_ && progress_->initWithImageByName("ui/pbar/loading-body.png", 250)) {
-        progress_->setPosition(engine::Point(size.width / 2, 95));
+    if (progress_ && progress_->initWithImageByName("ui/pbar/loading-body.png", kBarWidth)) {
+        // The bar grows from its left end, centred over its back.
+        const engine::Size body = progress_->getFullRect().size;
+        progress_->setPosition(engine::Point((size.width - body.width) / 2, 95 - body.height / 2));
         progress_->setCurScale(0);
         loadView_->addChild(progress_, 2);
     } else {
