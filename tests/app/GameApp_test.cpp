@@ -10,6 +10,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameData.h"
+#include "app/HelloWorld.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/platform/AudioEngine.h"
@@ -17,7 +18,10 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
+#include "platform/ZURGoldManager.h"
 #include "tests/support/MainSceneFixture.h"
+#include "tests/support/RequestRecorder.h"
+#include "tests/support/StoreKeys.h"
 #include "tests/support/ScreenRecorders.h"
 #include "util/Keys.h"
 
@@ -64,6 +68,10 @@ TEST_P(LaunchTest, DesignSizeOrderScaleAndTheOnlySearchPath) {
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
     EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths(), std::vector<std::string>{data.path()});
     EXPECT_EQ(GameData::getInstance()->dataDirectory, data.path());
+    EXPECT_FALSE(engine::FileUtils::getInstance().isPopupNotify());
+    EXPECT_FALSE(director->isDepthTest());
+    EXPECT_NE(dynamic_cast<HelloWorld*>(director->getRunningScene()->getChildren().front()), nullptr)
+        << "the main scene runs first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LaunchTest,
@@ -95,6 +103,18 @@ TEST_F(RelaunchTest, NomediaIsEmptiedAndANewerClipIsKept) {
 
 class FreshLaunchTest : public MainSceneFixture {};
 
+class NoClipInThePackageTest : public MainSceneFixture {
+protected:
+    void beforeLaunch() override { std::filesystem::remove(package.file(GameApp::kClipFile)); }
+};
+
+TEST_F(NoClipInThePackageTest, TheMissingClipIsLoggedAndTheLaunchGoesOn) {
+    EXPECT_TRUE(logs().mentions("launch: the package has no var/skill/ani/2001.ani"));
+    EXPECT_FALSE(std::filesystem::exists(data.file(GameApp::kClipFile)));
+    ticks(1);
+    EXPECT_TRUE(GameData::getInstance()->enteredGame);
+}
+
 TEST_F(FreshLaunchTest, TheClipIsCopiedAndTheHttpClientExists) {
     EXPECT_EQ(readAll(data.file(GameApp::kClipFile)), readAll(package.file(GameApp::kClipFile)));
     EXPECT_FALSE(readAll(data.file(GameApp::kClipFile)).empty());
@@ -117,6 +137,22 @@ TEST_F(FreshLaunchTest, BackgroundAndForegroundFollowTheirSteps) {
     EXPECT_TRUE(GameData::getInstance()->returnedFromBackground);
     ticks(1);
     EXPECT_FALSE(GameData::getInstance()->returnedFromBackground) << "the tick takes the flag";
+}
+
+TEST_F(FreshLaunchTest, AForegroundAfterEntryCommitsAPendingPurchase) {
+    const std::string data = testing_support::purchaseJson("order-9", kGemPackProduct);
+    ASSERT_TRUE(ZURGoldManager::getInstance()->saveBuyIngotInfo(
+        {"order-9", kGemPackProduct, data, testing_support::StoreKeys::store().sign(data)}));
+    testing_support::RequestRecorder requests(*GameData::getInstance()->dataManager);
+    app().enterBackground();
+    app().enterForeground();
+    EXPECT_TRUE(requests.actions().empty()) << "no commit before the game is entered";
+    ticks(1);
+    ASSERT_TRUE(GameData::getInstance()->enteredGame);
+    requests.clear();
+    app().enterBackground();
+    app().enterForeground();
+    EXPECT_EQ(requests.actions(), std::vector<std::string>{"ShopAction.buyIngotForAmazon"});
 }
 
 // The packet is enciphered under a key the settings hold, not one a test installed.

@@ -151,6 +151,14 @@ TEST_F(MainSceneTest, SyncPlayerInfoAsksOnceOnTheNextTickAndOnlyWithAPlayer) {
     ticks(2);
     EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "no host player: nothing to sync";
     EXPECT_TRUE(logs().mentions("need syncPlayerInfo"));
+
+    game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
+    engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "the ask goes out from the tick";
+    ticks(1);
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1);
+    ticks(3);
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1) << "once";
 }
 
 TEST_F(MainSceneTest, NetworkErrorStopsTheTickButAPendingBackKeyStillRuns) {
@@ -300,7 +308,10 @@ TEST_F(MainSceneTest, EveryTabChangeEmptiesTheLayersAndNothingChangesUnderTheLoc
     scene->getWindowLayer()->addChild(engine::Node::create());
     scene->getDialogLayer()->addChild(engine::Node::create());
     dynamic_cast<HeadViewController*>(scene->getHeadView())->showCloseBtn(true);
+    ASSERT_NE(scene->showAnimation("fight.icon", "animation/tools/battleicon"), nullptr);
+    ASSERT_GT(scene->getAnimationLayer()->getChildrenCount(), 0u);
     scene->tabBarChange(5);
+    EXPECT_EQ(scene->getAnimationLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getWindowLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getDialogLayer()->getChildrenCount(), 0u);
     EXPECT_FALSE(dynamic_cast<HeadViewController*>(scene->getHeadView())->isCloseBtnShown());

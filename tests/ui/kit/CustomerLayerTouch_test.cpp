@@ -94,8 +94,8 @@ TEST_F(CustomerLayerTouchTest, AHiddenLayerOrOneInAHiddenParentStaysRegisteredBu
 
 TEST_F(CustomerLayerTouchTest, ShowDownAniKeepsTouchesOffUntilTheLayerHasLeft) {
     TouchCatcher* catcher = catcherBelow();
-    Probe* dialog = Probe::make("D", nullptr, -2201000);
-    dialogLayer()->addChild(dialog);
+    engine::Retained<Probe> dialog(Probe::make("D", nullptr, -2201000));
+    dialogLayer()->addChild(dialog.get());
     dialog->showDownAni(0);
     EXPECT_FALSE(touchDispatchOn());
     advance(0.1);
