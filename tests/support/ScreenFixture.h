@@ -32,8 +32,8 @@ namespace testing_support {
 class ScreenFixture : public SaveDirTest {
 public:
     struct Options {
-        bool tall = false;      // 320 x 568 design, GameData::tallScreen set
-        bool withGl = false;    // the GL context at the frame size, so frames draw
+        bool tall = false;    // 320 x 568 design, GameData::tallScreen set
+        bool withGl = false;  // the GL context at the frame size, so frames draw
     };
     static constexpr int kPagePriority = -300000;
     static constexpr int kPageZOrder = 300000;

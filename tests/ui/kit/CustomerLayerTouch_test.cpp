@@ -14,9 +14,9 @@
 
 using kit_test::Probe;
 using testing_support::isShown;
+using testing_support::TouchCatcher;
 using testing_support::touchDispatchOn;
 using testing_support::touchStateOf;
-using testing_support::TouchCatcher;
 
 namespace {
 
