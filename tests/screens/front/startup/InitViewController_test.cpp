@@ -133,7 +133,8 @@ TEST_F(FreshBoot, PassesEveryStateCreatesAnAccountAndEntersTheHomeTown) {
 class ReturningPlayer : public StartupFixture {
 protected:
     void prepare() override {
-        saveAccount("Ayla");
+        host->setOptReply(102, "T");
+        saveAccount("Ayla", "T");
         settings().setStringForKey("PLAYER_SERVER_KEY", "s1");
         settings().setStringForKey("PLAYER_UUID", "Ayla");
         ASSERT_TRUE(ProtectedCredential::store(keys::accountCredential()));
@@ -152,6 +153,9 @@ TEST_F(ReturningPlayer, LogsInAutomaticallyThroughTheEmulation) {
     EXPECT_FALSE(contains(states, 26));
     EXPECT_EQ(game()->sessionToken, keys::sessionToken());
     EXPECT_FALSE(logs().mentions(keys::accountCredential()));
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "PlayerAction.regeditToken"), 0)
+        << "the player's device token is already \"T\"";
+    EXPECT_EQ(ProtectedCredential::load(), keys::accountCredential()) << "stored again at entry";
 }
 
 // Routes: which request the stored login leads to.

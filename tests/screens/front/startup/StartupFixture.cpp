@@ -68,12 +68,13 @@ std::vector<int> StartupFixture::statesSeen() const {
     return states;
 }
 
-void StartupFixture::saveAccount(const std::string& uuid) {
+void StartupFixture::saveAccount(const std::string& uuid, const std::string& deviceToken) {
     GameData* game = GameData::getInstance();
     auto* player = new orn::Player();
     player->autorelease();
     player->uuid = uuid;
     player->name = uuid;
+    player->cDeviceToken = deviceToken;
     game->setHostPlayer(player);
     ASSERT_TRUE(game->savePlayerInfo());
     game->setHostPlayer(nullptr);

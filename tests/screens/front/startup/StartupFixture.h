@@ -40,8 +40,9 @@ protected:
     }
     // The states the start-up logged, in order.
     std::vector<int> statesSeen() const;
-    // A saved player with an emulated account whose credential is the emulation's.
-    void saveAccount(const std::string& uuid);
+    // A saved player (with that device token) with an emulated account whose credential is the
+    // emulation's.
+    void saveAccount(const std::string& uuid, const std::string& deviceToken = std::string());
 
     testing_support::TempDir keyDir;
     std::unique_ptr<FileKeyStore> keys;
