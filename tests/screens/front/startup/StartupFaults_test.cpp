@@ -77,6 +77,19 @@ TEST_F(MissingDefinition, RetriesWithTheFlagSetThenBootsOnceTheFileIsThere) {
     EXPECT_GT(host->callsOf("isWifi").size(), wifi) << "the tick's periodic steps run again";
 }
 
+TEST_F(MissingDefinition, GuardsAgainstAMissingPlayerAndAnUnknownServer) {
+    startup::InitViewController* start = screen();
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(game()->getHostPlayer(), nullptr);
+    start->enterGame();
+    EXPECT_EQ(start->getState(), 24);
+    EXPECT_TRUE(logs().mentions("no host player"));
+    EXPECT_FALSE(game()->enteredGame);
+    start->serverSelect(5);
+    EXPECT_EQ(start->getState(), 24) << "an index outside the list does nothing";
+    EXPECT_TRUE(logs().mentions("no server entry 5"));
+}
+
 class CutDefinition : public StartupFixture {
 protected:
     void prepare() override {
