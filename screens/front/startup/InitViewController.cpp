@@ -28,6 +28,8 @@
 #include "screens/front/startup/ChooseLoginView.h"
 #include "screens/front/startup/GameDefinition.h"
 #include "ui/kit/CustomerProgress.h"
+#include "ui/movieclip/QFXMovieClipInstance.h"
+#include "ui/movieclip/QFXMovieClipStage.h"
 #include "util/I18nManager.h"
 
 namespace startup {
@@ -176,6 +178,19 @@ void InitViewController::buildLoadView() {
     } else {
         progress_ = nullptr;
     }
+    loadingClip_ = nullptr;
+    auto* stage = dynamic_cast<QFXMovieClipStage*>(QFResourceCenter::sharedInstance()->loadTaxAniNode("tools", false));
+    QFXMovieClipInstance* clip = stage ? stage->createMovieClipInstanceByName("loading") : nullptr;
+    if (!clip) {
+        engine::log(engine::LogLevel::Warning, "start-up: no \"loading\" clip in \"tools\"");
+        return;
+    }
+    clip->setRepeat(-1);
+    clip->setAccelerate(1.0f);
+    clip->setScale(0.5f);
+    clip->setPosition(engine::Point(size.width / 2, 160));
+    loadView_->addChild(stage, 3);
+    loadingClip_ = clip;
 }
 
 void InitViewController::changeTip(float) {

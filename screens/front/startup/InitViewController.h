@@ -15,6 +15,7 @@ namespace orn {
 class OrnASObject;
 }
 class CustomerProgress;
+class QFXMovieClipInstance;
 
 namespace startup {
 
@@ -78,6 +79,7 @@ public:
     engine::LabelTTF* getStatusLabel() const { return statusLabel_; }
     engine::LabelTTF* getTipLabel() const { return tipLabel_; }
     engine::Layer* getLoadView() const { return loadView_; }
+    QFXMovieClipInstance* getLoadingClip() const { return loadingClip_; }
     // The process-wide tip counter (tests).
     static int tipCounter();
     static void resetTipCounter();
@@ -107,6 +109,7 @@ private:
     CustomerProgress* progress_ = nullptr;
     engine::LabelTTF* statusLabel_ = nullptr;
     engine::LabelTTF* tipLabel_ = nullptr;
+    QFXMovieClipInstance* loadingClip_ = nullptr;  // owned by its stage in the load view
     bool definitionFailureLogged_ = false;
     bool entered_ = false;
 };

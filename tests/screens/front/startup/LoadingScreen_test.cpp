@@ -12,6 +12,7 @@
 #include "screens/front/startup/InitViewController.h"
 #include "tests/screens/front/startup/StartupFixture.h"
 #include "tests/support/TouchInjector.h"
+#include "ui/movieclip/QFXMovieClipInstance.h"
 #include "util/I18nManager.h"
 #include "util/ScreenImage.h"
 
@@ -55,6 +56,8 @@ TEST_F(StalledLoading, TipsTurnEveryFiveSecondsFromTheSecondEntry) {
     EXPECT_EQ(start->getTipLabel()->getFontSize(), 12.0f);
     EXPECT_EQ(start->getStatusLabel()->getString(), "Server packs request");
     EXPECT_EQ(start->getTipLabel()->getString(), InitViewController::kTips[1]);
+    ASSERT_NE(start->getLoadingClip(), nullptr) << "the tools package's loading clip";
+    EXPECT_EQ(start->getLoadingClip()->getScale(), 0.5f);
     EXPECT_EQ(start->getStatusLabel()->getFontSize(), 12.0f) << "language 0";
     EXPECT_EQ(start->getStatusLabel()->getColor(), engine::Color3B(159, 77, 40));
     frames(299);
