@@ -165,6 +165,7 @@ struct Route {
     bool credential;
     bool outsideSignIn;
     const char* expected;  // the request sent, or null for the chooser with nothing sent
+    const char* damage = "";  // "flip": one character of the stored text changed; "key": key file deleted
 };
 
 class Routes : public StartupFixture, public ::testing::WithParamInterface<Route> {
@@ -175,6 +176,14 @@ protected:
         settings().setStringForKey("PLAYER_UUID", "Ayla");
         if (route.credential) {
             ASSERT_TRUE(ProtectedCredential::store("pw-route"));
+        }
+        const std::string damage = route.damage;
+        if (damage == "flip") {
+            std::string text = settings().getStringForKey("PLAYER_SERVER_PASSWORD");
+            text[text.size() / 2] = text[text.size() / 2] == 'A' ? 'B' : 'A';
+            settings().setStringForKey("PLAYER_SERVER_PASSWORD", text);
+        } else if (damage == "key") {
+            std::filesystem::remove(keyDir.file("keys"));
         }
         if (route.outsideSignIn) {
             host->setOptReply(402, "1");
@@ -230,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Route{"same key without a credential", "s1", false, false, nullptr},
                       Route{"another key with a credential", "s9", true, false, nullptr},
                       Route{"the key of entry 1", "s2", true, false, nullptr},
+                      Route{"a flipped character", "s1", true, false, nullptr, "flip"},
+                      Route{"the key file deleted", "s1", true, false, nullptr, "key"},
                       Route{"outside sign-in under another key", "s9", true, true,
                             "PlayerAction.getPlayerByFacebook"}));
 
