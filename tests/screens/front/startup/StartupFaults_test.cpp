@@ -64,9 +64,11 @@ TEST_F(MissingDefinition, RetriesWithTheFlagSetThenBootsOnceTheFileIsThere) {
         << "logged once per failure run";
 
     // A back key meanwhile is still taken at the next tick, and shows no quit prompt before entry.
+    const size_t closes = host->callsOf("closeWeb").size();
     touches.backKey();
     ticks(1);
     EXPECT_FALSE(mainScene()->isBackKeyPending());
+    EXPECT_GT(host->callsOf("closeWeb").size(), closes);
     EXPECT_TRUE(dialogs.texts().empty());
 
     std::ofstream(data.file("quastel_en.plist"), std::ios::binary) << sample;
