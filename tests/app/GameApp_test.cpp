@@ -1,4 +1,6 @@
 // The launch as a phone runs it, background and foreground, through the real engine and host recorder.
+#include "app/GameApp.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "app/GameData.h"
 #include "app/HelloWorld.h"
 #include "engine/core/Director.h"
@@ -21,8 +22,8 @@
 #include "platform/ZURGoldManager.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/RequestRecorder.h"
-#include "tests/support/StoreKeys.h"
 #include "tests/support/ScreenRecorders.h"
+#include "tests/support/StoreKeys.h"
 #include "util/Keys.h"
 
 namespace {
@@ -129,11 +130,13 @@ TEST_F(FreshLaunchTest, BackgroundAndForegroundFollowTheirSteps) {
     app().enterBackground();
     EXPECT_FALSE(engine::Director::getInstance()->isAnimating());
     EXPECT_EQ(posts.count("APPLICATION_ENTER_BACKGROUP"), 1u);
-    EXPECT_TRUE(contains(audio.logLines(), "pauseBackgroundMusic")) << ::testing::PrintToString(audio.logLines());
+    EXPECT_TRUE(contains(audio.logLines(), "pauseBackgroundMusic"))
+        << ::testing::PrintToString(audio.logLines());
 
     app().enterForeground();
     EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
-    EXPECT_TRUE(contains(audio.logLines(), "resumeBackgroundMusic")) << ::testing::PrintToString(audio.logLines());
+    EXPECT_TRUE(contains(audio.logLines(), "resumeBackgroundMusic"))
+        << ::testing::PrintToString(audio.logLines());
     EXPECT_TRUE(GameData::getInstance()->returnedFromBackground);
     ticks(1);
     EXPECT_FALSE(GameData::getInstance()->returnedFromBackground) << "the tick takes the flag";
