@@ -19,7 +19,8 @@ namespace {
 const std::string& sample() {
     static const std::string text = [] {
         engine::markMainThread();
-        std::ifstream in(std::string(RILO_BENCH_PACKAGE_DIR) + "/" + game_definition::kFileName, std::ios::binary);
+        std::ifstream in(std::string(RILO_BENCH_PACKAGE_DIR) + "/" + game_definition::kFileName,
+                         std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();
         return out.str();

@@ -21,7 +21,8 @@ const unsigned char* bytes(const std::string& text) {
 
 }  // namespace
 
-bool seal(const std::string& key, const std::string& plain, const std::string& associated, std::string& sealed) {
+bool seal(const std::string& key, const std::string& plain, const std::string& associated,
+          std::string& sealed) {
     sealed.clear();
     if (key.size() != kKeySize) return false;
     unsigned char nonce[kNonceSize];
@@ -29,7 +30,8 @@ bool seal(const std::string& key, const std::string& plain, const std::string& a
     Context context(EVP_CIPHER_CTX_new());
     if (!context) return false;
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) !=
+            1 ||
         EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), nonce) != 1)
         return false;
     int length = 0;
@@ -38,21 +40,23 @@ bool seal(const std::string& key, const std::string& plain, const std::string& a
         return false;
     std::vector<unsigned char> out(plain.size() + kTagSize + 16);
     int written = 0;
-    if (!plain.empty() &&
-        EVP_EncryptUpdate(context.get(), out.data(), &written, bytes(plain), static_cast<int>(plain.size())) != 1)
+    if (!plain.empty() && EVP_EncryptUpdate(context.get(), out.data(), &written, bytes(plain),
+                                            static_cast<int>(plain.size())) != 1)
         return false;
     int tail = 0;
     if (EVP_EncryptFinal_ex(context.get(), out.data() + written, &tail) != 1) return false;
     written += tail;
     unsigned char tag[kTagSize];
-    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) != 1) return false;
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) != 1)
+        return false;
     sealed.assign(reinterpret_cast<const char*>(nonce), kNonceSize);
     sealed.append(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(written));
     sealed.append(reinterpret_cast<const char*>(tag), kTagSize);
     return true;
 }
 
-bool open(const std::string& key, const std::string& sealed, const std::string& associated, std::string& plain) {
+bool open(const std::string& key, const std::string& sealed, const std::string& associated,
+          std::string& plain) {
     plain.clear();
     if (key.size() != kKeySize || sealed.size() < kNonceSize + kTagSize) return false;
     const std::size_t cipherSize = sealed.size() - kNonceSize - kTagSize;
@@ -62,7 +66,8 @@ bool open(const std::string& key, const std::string& sealed, const std::string& 
     Context context(EVP_CIPHER_CTX_new());
     if (!context) return false;
     if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) !=
+            1 ||
         EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), nonce) != 1)
         return false;
     int length = 0;

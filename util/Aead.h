@@ -11,9 +11,11 @@ constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
 
 // False when the key is not 32 bytes or OpenSSL fails; `sealed` is then empty.
-bool seal(const std::string& key, const std::string& plain, const std::string& associated, std::string& sealed);
+bool seal(const std::string& key, const std::string& plain, const std::string& associated,
+          std::string& sealed);
 // False when the key is not 32 bytes, the text is too short, or authentication fails (a changed byte,
 // another key or other associated data); `plain` is then empty.
-bool open(const std::string& key, const std::string& sealed, const std::string& associated, std::string& plain);
+bool open(const std::string& key, const std::string& sealed, const std::string& associated,
+          std::string& plain);
 
 }  // namespace aead

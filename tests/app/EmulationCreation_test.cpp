@@ -19,8 +19,10 @@ TEST_F(EmulationCreation, TheDeviceInformationMayBeTextOrANumber) {
         bool accepted;
     };
     const Case cases[] = {
-        {"PlayerAction.createPlayerWithHero", "Dara", OrnASObject::objectWithString("", orn::kStringLength), true},
-        {"PlayerAction.createPlayerWithHero", "Eron", OrnASObject::objectWithString("12", orn::kStringLength), true},
+        {"PlayerAction.createPlayerWithHero", "Dara", OrnASObject::objectWithString("", orn::kStringLength),
+         true},
+        {"PlayerAction.createPlayerWithHero", "Eron", OrnASObject::objectWithString("12", orn::kStringLength),
+         true},
         {"PlayerAction.createPlayerWithHero", "Fael", OrnASObject::objectWithInt(3), true},
         {"PlayerAction.createPlayerWithHeroForTest", "Gwen",
          OrnASObject::objectWithString("model X", orn::kStringLength), true},

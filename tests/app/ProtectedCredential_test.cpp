@@ -25,7 +25,9 @@ protected:
         engine::UserDefault::resetInstance();
         SaveDirTest::TearDown();
     }
-    std::string stored() { return engine::UserDefault::getInstance().getStringForKey("PLAYER_SERVER_PASSWORD"); }
+    std::string stored() {
+        return engine::UserDefault::getInstance().getStringForKey("PLAYER_SERVER_PASSWORD");
+    }
     void setStored(const std::string& text) {
         engine::UserDefault::getInstance().setStringForKey("PLAYER_SERVER_PASSWORD", text);
     }

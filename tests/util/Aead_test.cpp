@@ -18,7 +18,8 @@ TEST(Aead, SealOpensOnlyWithTheSameKeyAndAssociatedData) {
 
     std::string again;
     ASSERT_TRUE(aead::seal(kKey, "secret-token", "SETTING", again));
-    EXPECT_NE(again.substr(0, aead::kNonceSize), sealed.substr(0, aead::kNonceSize)) << "a fresh nonce each time";
+    EXPECT_NE(again.substr(0, aead::kNonceSize), sealed.substr(0, aead::kNonceSize))
+        << "a fresh nonce each time";
 
     struct Case {
         const char* what;

@@ -65,7 +65,8 @@ void ChooseLoginView::enterCreateView() {
     orn::appendAmfArgument(arguments, textValue(game->getDeviceID()));
     orn::appendAmfArgument(arguments, textValue(ZURManager::getInstance()->getDeviceInfo()));
     engine::log(engine::LogLevel::Info, "start-up: creating an account with hero %d", hero->id);
-    game->dataManager->send("PlayerAction.createPlayerWithHero", &success_, &failure_, arguments, false, true, true);
+    game->dataManager->send("PlayerAction.createPlayerWithHero", &success_, &failure_, arguments, false, true,
+                            true);
 }
 
 void ChooseLoginView::onCreated(orn::OrnASObject* reply, std::string) {
@@ -77,7 +78,8 @@ void ChooseLoginView::onCreated(orn::OrnASObject* reply, std::string) {
         return;
     }
     game->setHostPlayer(created);
-    if (orn::OrnASObject* token = reply->valueForKey("sessionToken")) game->sessionToken = token->getStringValue();
+    if (orn::OrnASObject* token = reply->valueForKey("sessionToken"))
+        game->sessionToken = token->getStringValue();
     if (orn::OrnASObject* password = reply->valueForKey("password"))
         game->autoLoginCredential = password->getStringValue();
     if (auto* screen = dynamic_cast<InitViewController*>(game->initScreen)) screen->createPlayerSucc();
@@ -85,7 +87,8 @@ void ChooseLoginView::onCreated(orn::OrnASObject* reply, std::string) {
 
 void ChooseLoginView::onCreateFailed(orn::GameError* error, std::string action) {
     engine::log(engine::LogLevel::Warning, "%s failed", action.c_str());
-    if (error && !error->errorMessage.empty()) GameData::getInstance()->showCommonMessage(error->errorMessage);
+    if (error && !error->errorMessage.empty())
+        GameData::getInstance()->showCommonMessage(error->errorMessage);
 }
 
 }  // namespace startup

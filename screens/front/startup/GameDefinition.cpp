@@ -19,9 +19,10 @@ namespace {
 
 const char* const kTopAddresses[] = {"cdnurl", "storeurl", "privacyurl"};
 const char* const kServerAddresses[] = {"url", "configurl", "chaturl", "webviewurl", "payNotifyUrl"};
-const char* const kPages[] = {"annoucementurl",  "gachaAnnoucementurl", "pkAnnoucementurl",  "worldintrourl",
-                              "rulesinrourl",    "pkrulesintrourl",     "goldAnnoucementurl", "inviterulesurl",
-                              "guildBossRulesurl", "vipUrl",            "playerBattleUrl",   "guildBattleUrl"};
+const char* const kPages[] = {
+    "annoucementurl",  "gachaAnnoucementurl", "pkAnnoucementurl", "worldintrourl",     "rulesinrourl",
+    "pkrulesintrourl", "goldAnnoucementurl",  "inviterulesurl",   "guildBossRulesurl", "vipUrl",
+    "playerBattleUrl", "guildBattleUrl"};
 
 bool hasUnsafeCharacters(const std::string& text) {
     for (unsigned char c : text)
@@ -43,8 +44,7 @@ void keepIf(engine::Dictionary* dict, const char* key, Check check, const char* 
 }  // namespace
 
 std::string definitionAddress() {
-    const std::string override =
-        engine::UserDefault::getInstance().getStringForKey(kAddressSetting);
+    const std::string override = engine::UserDefault::getInstance().getStringForKey(kAddressSetting);
     return override.empty() ? std::string(RILO_GAME_DEFINITION_URL) : override;
 }
 
@@ -58,7 +58,8 @@ bool isWebAddress(const std::string& address) {
     else
         return false;
     const std::size_t end = address.find_first_of("/?#", rest);
-    const std::string authority = address.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+    const std::string authority =
+        address.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
     const std::size_t at = authority.rfind('@');
     const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
     return !host.empty() && host[0] != ':';
@@ -69,7 +70,8 @@ bool isRelativePage(const std::string& path) {
     if (path.find("://") != std::string::npos || path.find('\\') != std::string::npos) return false;
     const std::size_t colon = path.find(':');
     const std::size_t slash = path.find('/');
-    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) return false;  // a scheme
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash))
+        return false;  // a scheme
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t stop = path.find_first_of("/?#", start);

@@ -101,7 +101,8 @@ void InitViewController::resetTipCounter() {
 }
 
 InitViewController::InitViewController()
-    : success_(this, &InitViewController::onSuccCallBack), failure_(this, &InitViewController::onFailCallBack) {
+    : success_(this, &InitViewController::onSuccCallBack),
+      failure_(this, &InitViewController::onFailCallBack) {
     game()->initScreen = this;
 }
 
@@ -141,8 +142,8 @@ void InitViewController::buildLoadView() {
     const engine::Size size = engine::Director::getInstance()->getWinSize();
     const int language = orn::I18nManager::instance()->getCurLanguage();
     const float statusSize = language == 0 ? 12.0f : language == 3 ? 14.0f : 16.0f;
-    statusLabel_ = engine::LabelTTF::create("Server packs request", "Arial", statusSize, engine::Size(173, 20),
-                                            engine::TextHAlignment::Center);
+    statusLabel_ = engine::LabelTTF::create("Server packs request", "Arial", statusSize,
+                                            engine::Size(173, 20), engine::TextHAlignment::Center);
     statusLabel_->setColor(kStatusColour);
     statusLabel_->setPosition(engine::Point(size.width / 2, 118));
     loadView_->addChild(statusLabel_, 2);
@@ -160,7 +161,8 @@ void InitViewController::buildLoadView() {
         picture->setPosition(entry.at);
         loadView_->addChild(picture, 1);
     }
-    tipLabel_ = engine::LabelTTF::create("", "Arial", 12, engine::Size(200, 32), engine::TextHAlignment::Center);
+    tipLabel_ =
+        engine::LabelTTF::create("", "Arial", 12, engine::Size(200, 32), engine::TextHAlignment::Center);
     tipLabel_->setColor(kTipColour);
     tipLabel_->setPosition(engine::Point(size.width / 2, 60));
     loadView_->addChild(tipLabel_, 2);
@@ -179,7 +181,8 @@ void InitViewController::buildLoadView() {
         progress_ = nullptr;
     }
     loadingClip_ = nullptr;
-    auto* stage = dynamic_cast<QFXMovieClipStage*>(QFResourceCenter::sharedInstance()->loadTaxAniNode("tools", false));
+    auto* stage =
+        dynamic_cast<QFXMovieClipStage*>(QFResourceCenter::sharedInstance()->loadTaxAniNode("tools", false));
     QFXMovieClipInstance* clip = stage ? stage->createMovieClipInstanceByName("loading") : nullptr;
     if (!clip) {
         engine::log(engine::LogLevel::Warning, "start-up: no \"loading\" clip in \"tools\"");
@@ -233,7 +236,8 @@ void InitViewController::step() {
             // The completion may run before the load returns: it sets 4 or 3 over this 1.
             setState(1);
             centre->loadResource(
-                name, 1, [this](const std::string& path, int error, bool) { onGameDefineDownloaded(path, error); },
+                name, 1,
+                [this](const std::string& path, int error, bool) { onGameDefineDownloaded(path, error); },
                 this);
             break;
         }
@@ -242,7 +246,8 @@ void InitViewController::step() {
         case 3:
             state->markNetworkFailure(kDefinitionSource);
             if (!definitionFailureLogged_)
-                engine::log(engine::LogLevel::Warning, "start-up: the game definition cannot be loaded; retrying");
+                engine::log(engine::LogLevel::Warning,
+                            "start-up: the game definition cannot be loaded; retrying");
             definitionFailureLogged_ = true;
             setState(0);
             break;
@@ -270,8 +275,8 @@ void InitViewController::step() {
             setStatus("Config pack loading");
             progressStep_ = 3;
             if (state->dataManager)
-                state->dataManager->send("GameConfigAction.getConfigVersion", &success_, &failure_, nullptr, false,
-                                         false, true);
+                state->dataManager->send("GameConfigAction.getConfigVersion", &success_, &failure_, nullptr,
+                                         false, false, true);
             setState(14);
             break;
         case 14:
@@ -325,7 +330,8 @@ void InitViewController::step() {
 }
 
 void InitViewController::onGameDefineDownloaded(const std::string& path, int result) {
-    engine::Dictionary* definition = result == 0 && !path.empty() ? game_definition::readChecked(path) : nullptr;
+    engine::Dictionary* definition =
+        result == 0 && !path.empty() ? game_definition::readChecked(path) : nullptr;
     if (!definition) {
         setState(3);
         return;
@@ -429,12 +435,14 @@ void InitViewController::getPlayerInfoByUUID(const std::string& uuid) {
     orn::appendAmfArgument(arguments, textValue(credential));
     loginKind_ = 1;
     if (state->dataManager)
-        state->dataManager->send("PlayerAction.autoLogin", &success_, &failure_, arguments, false, false, true);
+        state->dataManager->send("PlayerAction.autoLogin", &success_, &failure_, arguments, false, false,
+                                 true);
 }
 
 void InitViewController::getPlayerInfoByFaceBookId() {
     ZURManager* platform = ZURManager::getInstance();
-    const std::string field0 = platform->isThirdPartLogined(1) ? platform->getThirdPartUserInfo(0, 1) : std::string();
+    const std::string field0 =
+        platform->isThirdPartLogined(1) ? platform->getThirdPartUserInfo(0, 1) : std::string();
     if (field0.empty()) {
         setState(24);
         return;
@@ -445,8 +453,8 @@ void InitViewController::getPlayerInfoByFaceBookId() {
     loginKind_ = 2;
     GameData* state = game();
     if (state->dataManager)
-        state->dataManager->send("PlayerAction.getPlayerByFacebook", &success_, &failure_, arguments, false, false,
-                                 true);
+        state->dataManager->send("PlayerAction.getPlayerByFacebook", &success_, &failure_, arguments, false,
+                                 false, true);
 }
 
 void InitViewController::onPlayerInfoReadSucc(orn::OrnASObject* reply) {
@@ -454,7 +462,8 @@ void InitViewController::onPlayerInfoReadSucc(orn::OrnASObject* reply) {
     replaceList(state->dayRewardList, nullptr);
     replaceList(state->otherDayRewardList, nullptr);
     if (!reply) return;
-    if (orn::Player* player = orn::Player::generateByAmf(reply->valueForKey("player"))) state->setHostPlayer(player);
+    if (orn::Player* player = orn::Player::generateByAmf(reply->valueForKey("player")))
+        state->setHostPlayer(player);
     replaceList(state->dayRewardList, bonusList(reply->valueForKey("rewardDailyBonusIDs")));
     replaceList(state->otherDayRewardList, bonusList(reply->valueForKey("otherDailyBonusIDs")));
 }
@@ -476,7 +485,8 @@ void InitViewController::onSuccCallBack(orn::OrnASObject* payload, std::string) 
         return;
     }
     if (loginKind_ == 1) {
-        if (orn::OrnASObject* token = payload->valueForKey("sessionToken")) state->sessionToken = token->getStringValue();
+        if (orn::OrnASObject* token = payload->valueForKey("sessionToken"))
+            state->sessionToken = token->getStringValue();
         onPlayerInfoReadSucc(payload);
         setState(23);
     } else if (loginKind_ == 2) {
@@ -492,7 +502,8 @@ void InitViewController::onFailCallBack(orn::GameError* error, std::string actio
     if (state_ != 22) return;
     engine::log(engine::LogLevel::Warning, "%s failed with %d", action.c_str(), error ? error->errorCode : 0);
     if (error && error->errorCode == 1) {
-        game()->showCommonMessage(error->errorMessage, this, dialog_selector(InitViewController::menuCallback));
+        game()->showCommonMessage(error->errorMessage, this,
+                                  dialog_selector(InitViewController::menuCallback));
         return;
     }
     setState(24);
@@ -507,7 +518,8 @@ void InitViewController::loginPlayerSucc(orn::OrnASObject* reply, bool storeLogi
 void InitViewController::loginPlayerSuccByFacebook(orn::OrnASObject* reply) {
     GameData* state = game();
     if (reply) {
-        if (orn::OrnASObject* token = reply->valueForKey("sessionToken")) state->sessionToken = token->getStringValue();
+        if (orn::OrnASObject* token = reply->valueForKey("sessionToken"))
+            state->sessionToken = token->getStringValue();
         if (orn::OrnASObject* password = reply->valueForKey("password"))
             state->autoLoginCredential = password->getStringValue();
     }
@@ -552,7 +564,8 @@ void InitViewController::enterGame() {
         if (!state->deviceToken.empty() && player->cDeviceToken != state->deviceToken && state->dataManager) {
             orn::OrnASObject* arguments = orn::OrnASObject::objectArrayWithCapacity(1);
             orn::appendAmfArgument(arguments, textValue(state->deviceToken));
-            state->dataManager->send("PlayerAction.regeditToken", nullptr, nullptr, arguments, false, true, true);
+            state->dataManager->send("PlayerAction.regeditToken", nullptr, nullptr, arguments, false, true,
+                                     true);
         }
         commitPlayerInfoToServer();
     }
@@ -574,14 +587,16 @@ void InitViewController::menuCallback(int) {
 void InitViewController::initTpView() {
     const engine::Size size = engine::Director::getInstance()->getWinSize();
     (void)size;
-    engine::MenuItemImage* button = engine::MenuItemImage::create(
-        "ui/common/216X48_1.png", "ui/common/216X48_2.png", this, menu_selector(InitViewController::tp_menuCallback));
+    engine::MenuItemImage* button =
+        engine::MenuItemImage::create("ui/common/216X48_1.png", "ui/common/216X48_2.png", this,
+                                      menu_selector(InitViewController::tp_menuCallback));
     if (!button) return;
     button->setTag(1);
     button->setPosition(engine::Point(160, 100));
-    engine::LabelTTF* label = engine::LabelTTF::create(
-        getLocalizedString("UI:Button:ENTER_GAME", "进入游戏"), "Arial", 14);
-    label->setPosition(engine::Point(button->getContentSize().width / 2, button->getContentSize().height / 2));
+    engine::LabelTTF* label =
+        engine::LabelTTF::create(getLocalizedString("UI:Button:ENTER_GAME", "进入游戏"), "Arial", 14);
+    label->setPosition(
+        engine::Point(button->getContentSize().width / 2, button->getContentSize().height / 2));
     button->addChild(label);
     engine::Menu* menu = engine::Menu::createWithItem(button);
     menu->setPosition(engine::Point(0, 0));

@@ -36,9 +36,8 @@ Dictionary* server(Dictionary* definition, std::size_t index) {
 
 // A small definition with one value replaced.
 std::string definitionWith(const std::string& top, const std::string& entry = std::string()) {
-    return "<plist><dict>" + top +
-           "<key>gameserver</key><array><dict><key>id</key><string>s1</string>" + entry +
-           "</dict></array></dict></plist>";
+    return "<plist><dict>" + top + "<key>gameserver</key><array><dict><key>id</key><string>s1</string>" +
+           entry + "</dict></array></dict></plist>";
 }
 
 class GameDefinitionTest : public testing_support::SaveDirTest {
@@ -103,18 +102,24 @@ TEST_F(GameDefinitionTest, BadAddressesAndPagesAreLeftOutAndLoggedByKey) {
         {"no host", "<key>storeurl</key><string>http:///x</string>", "", "storeurl", false, false},
         {"only a port", "<key>storeurl</key><string>https://:80/x</string>", "", "storeurl", false, false},
         {"white space", "<key>privacyurl</key><string>http://h/a b</string>", "", "privacyurl", false, false},
-        {"https kept", "<key>cdnurl</key><string>https://cdn.example/res</string>", "", "cdnurl", false, true},
+        {"https kept", "<key>cdnurl</key><string>https://cdn.example/res</string>", "", "cdnurl", false,
+         true},
         {"a page with a scheme", "<key>vipUrl</key><string>javascript:alert(1)</string>", "", "vipUrl", false,
          false},
         {"an absolute page", "<key>vipUrl</key><string>/etc/passwd</string>", "", "vipUrl", false, false},
-        {"a page climbing up", "<key>vipUrl</key><string>a/../../b.html</string>", "", "vipUrl", false, false},
-        {"a full address as page", "<key>vipUrl</key><string>http://x/y</string>", "", "vipUrl", false, false},
-        {"a page in a folder", "<key>vipUrl</key><string>pages/vip.html?x=1</string>", "", "vipUrl", false, true},
-        {"a page of two dots in a name", "<key>vipUrl</key><string>a..b.html</string>", "", "vipUrl", false, true},
+        {"a page climbing up", "<key>vipUrl</key><string>a/../../b.html</string>", "", "vipUrl", false,
+         false},
+        {"a full address as page", "<key>vipUrl</key><string>http://x/y</string>", "", "vipUrl", false,
+         false},
+        {"a page in a folder", "<key>vipUrl</key><string>pages/vip.html?x=1</string>", "", "vipUrl", false,
+         true},
+        {"a page of two dots in a name", "<key>vipUrl</key><string>a..b.html</string>", "", "vipUrl", false,
+         true},
         {"a number as address", "<key>cdnurl</key><integer>5</integer>", "", "cdnurl", false, false},
         {"a server address", "", "<key>url</key><string>ftp://h/x</string>", "url", true, false},
         {"a web-view base", "", "<key>webviewurl</key><string>file:///w</string>", "webviewurl", true, false},
-        {"a pay address", "", "<key>payNotifyUrl</key><string>http://h/p</string>", "payNotifyUrl", true, true},
+        {"a pay address", "", "<key>payNotifyUrl</key><string>http://h/p</string>", "payNotifyUrl", true,
+         true},
     };
     for (const Case& c : cases) {
         logs().clear();
@@ -128,8 +133,10 @@ TEST_F(GameDefinitionTest, BadAddressesAndPagesAreLeftOutAndLoggedByKey) {
 }
 
 TEST_F(GameDefinitionTest, TheAddressIsABuildSettingWithASettingsOverride) {
-    EXPECT_EQ(game_definition::definitionAddress(), "http://127.0.0.1:8080/1.7/quastel/prod/quastel_en.plist");
-    engine::UserDefault::getInstance().setStringForKey(game_definition::kAddressSetting, "http://h/defs/x.plist");
+    EXPECT_EQ(game_definition::definitionAddress(),
+              "http://127.0.0.1:8080/1.7/quastel/prod/quastel_en.plist");
+    engine::UserDefault::getInstance().setStringForKey(game_definition::kAddressSetting,
+                                                       "http://h/defs/x.plist");
     EXPECT_EQ(game_definition::definitionAddress(), "http://h/defs/x.plist");
 }
 

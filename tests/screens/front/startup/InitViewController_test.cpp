@@ -65,7 +65,8 @@ TEST_F(FreshBoot, PassesEveryStateCreatesAnAccountAndEntersTheHomeTown) {
         const int step = live->getProgressStep();
         CustomerProgress* bar = live->getProgressBar();
         const float shown = bar->getBar()->getTextureRect().size.width / bar->getFullRect().size.width;
-        if (step < lastStep || std::abs(shown - step / 5.0f) > 1e-4f || (state >= 9 && state <= 18 && step > progressFor(state)))
+        if (step < lastStep || std::abs(shown - step / 5.0f) > 1e-4f ||
+            (state >= 9 && state <= 18 && step > progressFor(state)))
             mismatches.push_back("state " + std::to_string(state) + " step " + std::to_string(step));
         lastStep = step;
         return game()->enteredGame;
@@ -88,13 +89,16 @@ TEST_F(FreshBoot, PassesEveryStateCreatesAnAccountAndEntersTheHomeTown) {
     ASSERT_NE(created, sent.end());
     engine::Array* arguments = created->arguments.get()->getChildren();
     ASSERT_EQ(arguments->count(), 4u);
-    auto argument = [&](std::size_t i) { return static_cast<orn::OrnASObject*>(arguments->objectAtIndex(i)); };
+    auto argument = [&](std::size_t i) {
+        return static_cast<orn::OrnASObject*>(arguments->objectAtIndex(i));
+    };
     EXPECT_EQ(argument(0)->getStringValue(), "Ayla");
     EXPECT_EQ(argument(1)->getIntValue(), 1001);
     EXPECT_EQ(argument(2)->getStringValue(), game()->getDeviceID());
     EXPECT_EQ(argument(3)->getStringValue(), "");
-    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                            [](const RequestRecorder::Request& r) { return r.action == "PlayerAction.regeditToken"; }),
+    EXPECT_EQ(std::count_if(
+                  sent.begin(), sent.end(),
+                  [](const RequestRecorder::Request& r) { return r.action == "PlayerAction.regeditToken"; }),
               1);
     ASSERT_NE(game()->getHostPlayer(), nullptr);
     EXPECT_EQ(game()->getHostPlayer()->getUuid(), "Ayla");
@@ -102,9 +106,10 @@ TEST_F(FreshBoot, PassesEveryStateCreatesAnAccountAndEntersTheHomeTown) {
     EXPECT_EQ(mainScene()->getStartScreen(), nullptr);
     EXPECT_NE(mainScene()->getHomeView(), nullptr);
     auto logins = host->callsOf("onPlayerLoginSucc");
-    EXPECT_EQ(std::count_if(logins.begin(), logins.end(), [](const auto& call) {
-                  return !call.arguments.empty() && call.arguments.front() == "Ayla";
-              }),
+    EXPECT_EQ(std::count_if(logins.begin(), logins.end(),
+                            [](const auto& call) {
+                                return !call.arguments.empty() && call.arguments.front() == "Ayla";
+                            }),
               1);
 
     EXPECT_EQ(settings().getStringForKey("PLAYER_SERVER_KEY"), "s1");
@@ -164,7 +169,7 @@ struct Route {
     const char* storedKey;
     bool credential;
     bool outsideSignIn;
-    const char* expected;  // the request sent, or null for the chooser with nothing sent
+    const char* expected;     // the request sent, or null for the chooser with nothing sent
     const char* damage = "";  // "flip": one character of the stored text changed; "key": key file deleted
 };
 

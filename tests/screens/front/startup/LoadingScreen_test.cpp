@@ -81,7 +81,8 @@ TEST_F(LoadingScreen, TheScreenshotInTheResourceWaitShowsBackgroundBarAndTip) {
     frames(1);
     ASSERT_EQ(screen()->getState(), 10);
     const engine::Size size = engine::Director::getInstance()->getWinSize();
-    const std::string path = saveScreenImage(engine::Rect(0, 0, size.width, size.height), "loading.png", true);
+    const std::string path =
+        saveScreenImage(engine::Rect(0, 0, size.width, size.height), "loading.png", true);
     ASSERT_FALSE(path.empty());
     engine::Image* image = engine::Image::createWithImageFile(path);
     ASSERT_NE(image, nullptr);
@@ -103,8 +104,10 @@ TEST_F(LoadingScreen, TheScreenshotInTheResourceWaitShowsBackgroundBarAndTip) {
     for (float y = 46; y < 74; y += 0.5f) {
         for (float x = 62; x < 258; x += 0.5f) {
             const Rgb p = at(x, y);
-            if (near(p, kTipBack)) ++back;
-            else if (p.r > 120 && p.g > 90) ++lit;
+            if (near(p, kTipBack))
+                ++back;
+            else if (p.r > 120 && p.g > 90)
+                ++lit;
         }
     }
     EXPECT_GT(back, 1000);

@@ -8,9 +8,9 @@
 
 #include "app/GameData.h"
 #include "app/ProtectedCredential.h"
+#include "data/DailyBonusIDConfig.h"
 #include "data/Player.h"
 #include "engine/platform/UserDefault.h"
-#include "data/DailyBonusIDConfig.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/front/startup/InitViewController.h"
 #include "tests/net/amf/AmfTestUtil.h"
@@ -58,8 +58,9 @@ TEST_F(MissingDefinition, RetriesWithTheFlagSetThenBootsOnceTheFileIsThere) {
     EXPECT_TRUE(game()->networkError);
     EXPECT_TRUE(dialogs.texts().empty());
     const auto lines = logs().lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("cannot be loaded") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.find("cannot be loaded") != std::string::npos; }),
               1)
         << "logged once per failure run";
 
@@ -163,7 +164,8 @@ TEST_P(VersionReplies, AreReadAsIntegersAfterAFailureThatAsksAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, VersionReplies,
-                         ::testing::Values(VersionCase{"the text 12", "06 05 31 32", 12}, VersionCase{"true", "03", 1},
+                         ::testing::Values(VersionCase{"the text 12", "06 05 31 32", 12},
+                                           VersionCase{"true", "03", 1},
                                            VersionCase{"the double 3.9", "05 40 0F 33 33 33 33 33 33", 3}));
 
 // ---- Login replies ----
@@ -183,7 +185,8 @@ OrnASObject* loginReply(bool withPlayer, OrnASObject* bonuses = nullptr) {
         player->name = "Ayla";
         orn::appendAmfArgument(object, keyed(player->generateASObject(), "player"));
     }
-    orn::appendAmfArgument(object, keyed(OrnASObject::objectWithString("tok", orn::kStringLength), "sessionToken"));
+    orn::appendAmfArgument(object,
+                           keyed(OrnASObject::objectWithString("tok", orn::kStringLength), "sessionToken"));
     if (bonuses) orn::appendAmfArgument(object, keyed(bonuses, "rewardDailyBonusIDs"));
     return object;
 }
@@ -240,7 +243,8 @@ TEST_F(LoginReplies, AReplyWithoutAPlayerNeverEntersThroughTheLogin) {
     ASSERT_TRUE(reachedChooser());
     const std::vector<int> states = statesSeen();
     EXPECT_NE(std::find(states.begin(), states.end(), 24), states.end());
-    EXPECT_EQ(std::find(states.begin(), states.end(), 23), states.end()) << "enterGame is not reached from it";
+    EXPECT_EQ(std::find(states.begin(), states.end(), 23), states.end())
+        << "enterGame is not reached from it";
 }
 
 TEST_F(LoginReplies, TheDailyBonusListKeepsEachNonNullChildAndALaterReplyReleasesIt) {
