@@ -52,6 +52,7 @@ OrnASObject* argumentAt(OrnASObject* arguments, int position) {
 bool fits(const OrnASObject* node, ArgKind kind) {
     if (!node) return false;
     if (kind == ArgKind::Text) return node->getType() == orn::kTypeString;
+    if (kind == ArgKind::IntOrText && node->getType() == orn::kTypeString) return true;
     return node->getType() == orn::kTypeInteger || node->getType() == orn::kTypeDouble;
 }
 
@@ -784,12 +785,12 @@ void install(DataManager& gateway) {
         {"PlayerAction.getRandomPlayerName", {}, -1, K::Int, getRandomPlayerName},
         {"PlayerAction.autoLogin", {{0, K::Text}}, -1, K::Int, autoLogin},
         {"PlayerAction.createPlayerWithHero",
-         {{0, K::Text}, {1, K::Int}, {2, K::Text}, {3, K::Int}},
+         {{0, K::Text}, {1, K::Int}, {2, K::Text}, {3, K::IntOrText}},
          -1,
          K::Int,
          createPlayer},
         {"PlayerAction.createPlayerWithHeroForTest",
-         {{0, K::Text}, {1, K::Int}, {2, K::Text}, {3, K::Int}},
+         {{0, K::Text}, {1, K::Int}, {2, K::Text}, {3, K::IntOrText}},
          -1,
          K::Int,
          createPlayer},

@@ -18,6 +18,7 @@ namespace emulation {
 enum class ArgKind {
     Int,   // an AMF integer or double
     Text,  // an AMF string
+    IntOrText,  // either; a text is read as a decimal integer
 };
 
 struct ArgRead {

@@ -26,6 +26,13 @@ namespace {
 
 std::mutex g_sharedMutex;
 QFResourceCenter* g_shared = nullptr;
+std::mutex g_startHookMutex;
+QFResourceCenter::StartHook g_startHook;
+
+QFResourceCenter::StartHook startHook() {
+    std::lock_guard<std::mutex> lock(g_startHookMutex);
+    return g_startHook;
+}
 
 std::mutex g_loaderMutex;
 std::shared_ptr<QFResourceCenter::StageLoader> g_stageLoader;
@@ -112,6 +119,11 @@ void QFResourceCenter::destroyInstance() {
     center->release();
 }
 
+void QFResourceCenter::setStartHook(StartHook hook) {
+    std::lock_guard<std::mutex> lock(g_startHookMutex);
+    g_startHook = std::move(hook);
+}
+
 void QFResourceCenter::setStageLoader(std::shared_ptr<StageLoader> loader) {
     std::lock_guard<std::mutex> lock(g_loaderMutex);
     g_stageLoader = std::move(loader);
@@ -136,7 +148,24 @@ void QFResourceCenter::start() {
     thread_ = std::thread([this] { threadLoop(); });
 }
 
+void QFResourceCenter::startOnMainLoop() {
+    if (mainLoopPasses_ || isStarted()) return;
+    mainLoopPasses_ = true;
+    scheduler_ = engine::Director::getInstance()->getScheduler();
+    scheduler_->retain();
+    scheduler_->scheduleSelector(schedule_selector(QFResourceCenter::mainLoopPass), this, 1.0f, false);
+}
+
+void QFResourceCenter::mainLoopPass(float dt) {
+    pass();
+    tick(dt);
+}
+
 void QFResourceCenter::stop() {
+    if (mainLoopPasses_ && scheduler_) {
+        scheduler_->unscheduleSelector(schedule_selector(QFResourceCenter::mainLoopPass), this);
+        mainLoopPasses_ = false;
+    }
     if (running_.exchange(false)) {
         { std::lock_guard<std::mutex> lock(sleepMutex_); }
         sleepWake_.notify_all();
@@ -161,7 +190,15 @@ void QFResourceCenter::threadLoop() {
 
 void QFResourceCenter::init(const std::string& address, const std::string& localDirectory) {
     // The shared centre's thread starts with its first configuration.
-    if (startOnInit_ && !isStarted()) start();
+    if (startOnInit_ && !isStarted() && !hookStarted_) {
+        QFResourceCenter::StartHook hook = startHook();
+        if (hook) {
+            hookStarted_ = true;
+            hook(*this);
+        } else {
+            start();
+        }
+    }
     std::string local = localDirectory;
     if (local.empty() || local.back() != '/') local += '/';
     makeDirectories(local.substr(0, local.size() - 1));

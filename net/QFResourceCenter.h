@@ -78,6 +78,10 @@ public:
     // Stops and joins the shared centre's thread (process exit).
     static void destroyInstance();
     static void setStageLoader(std::shared_ptr<StageLoader> loader);
+    // What the shared centre's first init runs in place of start(): a driver that makes the passes
+    // and ticks itself (the test fixtures and the host, on the virtual clock). Null restores start().
+    using StartHook = std::function<void(QFResourceCenter& centre)>;
+    static void setStartHook(StartHook hook);
 
     QFResourceCenter();
     ~QFResourceCenter() override;
@@ -113,6 +117,9 @@ public:
 
     // The thread (one pass a second) and the tick on the director's scheduler.
     void start();
+    // No thread: pass() then tick() on the director's scheduler once a second (the start hook of the
+    // fixtures and the host, so the passes follow the virtual clock).
+    void startOnMainLoop();
     // Stops and joins the thread and unschedules the tick.
     void stop();
     bool isStarted() const { return running_.load(); }
@@ -219,4 +226,7 @@ private:
     std::condition_variable sleepWake_;
     engine::Scheduler* scheduler_ = nullptr;  // retained while the tick is scheduled
     bool startOnInit_ = false;
+    bool hookStarted_ = false;
+    bool mainLoopPasses_ = false;  // scheduled by startOnMainLoop
+    void mainLoopPass(float dt);  // the start hook ran in place of start()
 };
