@@ -35,6 +35,10 @@ void DataManager::addEmulatedAction(const std::string& action, EmulatedAction ha
     emulatedActions_.emplace_back(action, std::move(handler));
 }
 
+void DataManager::addEmulatedActionFirst(const std::string& action, EmulatedAction handler) {
+    emulatedActions_.emplace(emulatedActions_.begin(), action, std::move(handler));
+}
+
 void DataManager::send(const char* action, cppCallback* success, cppCallback* failure, OrnASObject* arguments,
                        bool first, bool showWaiting, bool third) {
     if (requestObserver_) requestObserver_(action ? action : "", arguments, first, showWaiting, third);
@@ -52,8 +56,10 @@ void DataManager::sendForNotNetWork(const char* action, cppCallback* success, cp
 
     for (const auto& entry : emulatedActions_) {
         if (entry.first != name) continue;
+        const Emulation result = entry.second(arguments, reply);
+        if (result == Emulation::Passed) continue;
         // A shortage was already shown to the user; the caller never hears back.
-        if (entry.second(arguments, reply) == Emulation::Refused) return;
+        if (result == Emulation::Refused) return;
         break;
     }
     if (showWaiting) post("NOTIFIC_WAITING");

@@ -23,6 +23,7 @@ public:
     enum class Emulation {
         Answered,  // the reply is complete (with or without "object") and is parked
         Refused,   // a shortage: the user was told, nothing is parked and no callback runs
+        Passed,    // not this entry's request: the next entry of the action answers it
     };
     using EmulatedAction = std::function<Emulation(orn::OrnASObject* arguments, orn::OrnASObject* reply)>;
     using RequestObserver = std::function<void(const std::string& action, orn::OrnASObject* arguments,
@@ -57,6 +58,8 @@ public:
     // The emulated actions, consulted in the order they were added; an action with no entry is answered
     // without "object".
     void addEmulatedAction(const std::string& action, EmulatedAction handler);
+    // The same, consulted before every entry added so far (tests answer ahead of the emulation).
+    void addEmulatedActionFirst(const std::string& action, EmulatedAction handler);
     // Called at every send, before anything else.
     void setRequestObserver(RequestObserver observer) { requestObserver_ = std::move(observer); }
     // The PvP controller receives socket texts through this.

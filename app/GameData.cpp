@@ -19,6 +19,7 @@
 #include "engine/base/Value.h"
 #include "engine/core/Director.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/core/TouchHolds.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
@@ -402,7 +403,8 @@ void GameData::showBGSound() {
 }
 
 void GameData::showHeroLVUPView() {
-    engine::Director::getInstance()->getTouchDispatcher()->setDispatchEvents(true);
+    // Whatever held touches off (a level-up animation among them) ends here.
+    engine::Director::getInstance()->getTouchHolds()->releaseAll();
     if (!heroLevelUpViewFactory || !dialogLayer) {
         engine::log(engine::LogLevel::Warning, "game data: no level-up popup to show");
         return;

@@ -100,7 +100,7 @@ public:
     // The reminder, then the host ends the application.
     void exitGame();
     void showBGSound();
-    // Touch dispatch back on, then the level-up popup (made by the factory) on the dialog layer.
+    // Every touch hold released, then the level-up popup (made by the factory) on the dialog layer.
     void showHeroLVUPView();
 
     // Network-error flag, kept per source ("definition", "version", "remote-call", ...): set while any

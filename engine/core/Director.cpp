@@ -9,6 +9,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
+#include "engine/core/TouchHolds.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Matrix.h"
 #include "engine/render/SpriteFrame.h"
@@ -45,13 +46,17 @@ bool Director::init() {
     actionManager_ = new ActionManager();
     touchDispatcher_ = new TouchDispatcher();
     keypadDispatcher_ = new KeypadDispatcher();
+    touchHolds_ = new TouchHolds(touchDispatcher_, scheduler_);
     glView_ = new GLView();
     return true;
 }
 
 Director::~Director() {
     tearDownScenes();
-    // Dispatchers first: they hold layers, whose actions and selectors the managers hold.
+    // Holds first (they retain their owners), then the dispatchers: they hold layers, whose actions
+    // and selectors the managers hold.
+    touchHolds_->releaseAll();
+    touchHolds_->release();
     keypadDispatcher_->release();
     touchDispatcher_->release();
     actionManager_->release();

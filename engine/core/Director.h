@@ -17,6 +17,7 @@ class KeypadDispatcher;
 class Scene;
 class Scheduler;
 class TouchDispatcher;
+class TouchHolds;
 
 // Runs the frames: owns the scheduler, the action manager, the touch and keypad dispatchers and
 // the GL view, and holds the scene stack.
@@ -35,6 +36,8 @@ public:
     ActionManager* getActionManager() const { return actionManager_; }
     TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_; }
     KeypadDispatcher* getKeypadDispatcher() const { return keypadDispatcher_; }
+    // The holds that switch touch dispatch off for a while (see TouchHolds).
+    TouchHolds* getTouchHolds() const { return touchHolds_; }
     GLView* getOpenGLView() const { return glView_; }
     // The platform hands its view over at launch; null is ignored.
     void setOpenGLView(GLView* view);
@@ -114,6 +117,7 @@ private:
     ActionManager* actionManager_ = nullptr;
     TouchDispatcher* touchDispatcher_ = nullptr;
     KeypadDispatcher* keypadDispatcher_ = nullptr;
+    TouchHolds* touchHolds_ = nullptr;
     GLView* glView_ = nullptr;
 
     std::vector<Scene*> sceneStack_;  // retained

@@ -48,6 +48,20 @@ void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate) {
     delegates_.setPriority(delegate, priority);
 }
 
+std::vector<TouchDelegate*> TouchDispatcher::claimersOf(int touchId) const {
+    std::vector<TouchDelegate*> out;
+    for (const auto& item : delegates_.items())
+        if (!item->removed && hasClaim(item->extra.touchIds, touchId)) out.push_back(item->delegate);
+    return out;
+}
+
+bool TouchDispatcher::priorityOf(const TouchDelegate* delegate, int& priority) const {
+    const auto* item = delegates_.find(const_cast<TouchDelegate*>(delegate));
+    if (!item) return false;
+    priority = item->moving ? item->newPriority : item->priority;
+    return true;
+}
+
 void TouchDispatcher::setDispatchEvents(bool dispatch) {
     bool wasOn = dispatchEvents_;
     dispatchEvents_ = dispatch;

@@ -49,6 +49,10 @@ public:
     bool isDispatchEvents() const { return dispatchEvents_; }
     // Touches between their begin and their end or cancel.
     std::size_t touchesInProgress() const { return touches_.size(); }
+    // The delegates that claimed a touch in progress, in dispatch order (empty once it ended).
+    std::vector<TouchDelegate*> claimersOf(int touchId) const;
+    // The priority a delegate is registered at; false when it is not registered.
+    bool priorityOf(const TouchDelegate* delegate, int& priority) const;
 
     // Entry points of the host and the tests, in frame pixels.
     void touchesBegan(const TouchPoints& touches);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <memory>
 #include <string>
@@ -14,8 +13,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "net/amf/OrnASObject.h"
+#include "tests/support/JsonConfig.h"
 #include "tests/support/TempDir.h"
-#include "tools/configpack/ConfigSource.h"
 
 namespace data_test {
 
@@ -36,19 +35,8 @@ public:
     engine::Retained<engine::Dictionary> registry;
 };
 
-inline Json::Value parseJson(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors << text;
-    return value;
-}
-
-// An AMF tree from JSON text (object members come out in name order).
-inline orn::OrnASObject* amf(const std::string& json) {
-    return configpack::jsonToAmf(parseJson(json));
-}
+using testing_support::amf;
+using testing_support::parseJson;
 
 class ModelTest : public ::testing::Test {
 protected:
@@ -73,10 +61,9 @@ protected:
 
     // Installs the registry read from sections given as {"Section": [rows...]}.
     void load(const std::string& sections) {
-        std::string error;
-        orn::OrnASObject* body = configpack::bodyFromSources(parseJson(sections), error);
-        ASSERT_NE(body, nullptr) << error;
-        model.registry.reset(GameConfig::createGameConfig(body));
+        engine::Dictionary* registry = testing_support::registryFromJson(sections);
+        ASSERT_NE(registry, nullptr);
+        model.registry.reset(registry);
     }
 
     TestModel model;

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
+#include "ui/particles/QFXPyroOb.h"
 
 engine::Node* MovieClipStageLoader::loadStage(const std::string& aniPath, engine::Texture2D* texture) {
     if (aniPath.empty()) {
@@ -17,7 +18,10 @@ engine::Node* MovieClipStageLoader::loadStage(const std::string& aniPath, engine
         return nullptr;
     }
     // Shared: the engine's cache holds the texture too.
-    return QFXMovieClipStage::createWithANIAndTexture(&stream, texture, true, aniPath);
+    QFXMovieClipStage* stage = QFXMovieClipStage::createWithANIAndTexture(&stream, texture, true, aniPath);
+    // The stages the centre loads play their "EVENT_PYRO" events as particle nodes.
+    if (stage) stage->addMovieClipInstanceLifeOb(QFXPyroOb::create(stage));
+    return stage;
 }
 
 void registerMovieClipStageLoader() {

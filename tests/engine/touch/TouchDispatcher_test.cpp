@@ -215,3 +215,23 @@ TEST_F(TouchDispatcherTest, LostEndIsCancelledWhenTheSameIdBeginsAgain) {
 }
 
 }  // namespace
+
+TEST_F(TouchDispatcherTest, TheClaimersOfATouchInProgressAndRegisteredPrioritiesCanBeRead) {
+    Recorder* view = add("view", -10, false);
+    Recorder* refuses = add("refuses", -5, true, false);
+    Recorder* dialog = add("dialog", 0, true);
+    add("below", 5, true);
+    const int id = touches.begin(Point(10, 10));
+    EXPECT_EQ(dispatcher()->claimersOf(id), (std::vector<TouchDelegate*>{view, dialog}));
+    touches.end(id);
+    EXPECT_TRUE(dispatcher()->claimersOf(id).empty());
+
+    int priority = 0;
+    ASSERT_TRUE(dispatcher()->priorityOf(refuses, priority));
+    EXPECT_EQ(priority, -5);
+    dispatcher()->setPriority(-7, refuses);
+    ASSERT_TRUE(dispatcher()->priorityOf(refuses, priority));
+    EXPECT_EQ(priority, -7);
+    dispatcher()->removeDelegate(refuses);
+    EXPECT_FALSE(dispatcher()->priorityOf(refuses, priority));
+}

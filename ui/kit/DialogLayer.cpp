@@ -1,0 +1,5 @@
+#include "ui/kit/DialogLayer.h"
+
+bool DialogLayer::ccTouchBegan(engine::Touch*, engine::Event*) {
+    return false;
+}

@@ -1,0 +1,5 @@
+#include "ui/kit/WindowLayer.h"
+
+bool WindowLayer::ccTouchBegan(engine::Touch*, engine::Event*) {
+    return false;
+}
