@@ -1,6 +1,7 @@
 #include "app/DataManager.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/GameData.h"
 #include "app/MainSceneHooks.h"
@@ -105,8 +106,25 @@ void DataManager::deliverFailure(const std::string& action, orn::GameError* erro
     if (cppCallback* callback = failure.get()) callback->callWithError(error, action);
 }
 
+void DataManager::observeReply(const std::string& action, OrnASObject* reply) const {
+    if (!replyObserver_) return;
+    std::string outcome = "success";
+    OrnASObject* object = reply && reply->getType() == orn::kTypeObject ? reply->valueForKey("object") : nullptr;
+    const char* className = object && object->getType() == orn::kTypeObject ? object->getClassName() : nullptr;
+    if (!reply || reply->getType() != orn::kTypeObject)
+        outcome = "not an object";
+    else if (reply->valueForKey("needDownLoad"))
+        outcome = "download";
+    else if (!isPresent(object))
+        outcome = "failure";
+    else if (className && std::strcmp(className, orn::GameError::kClassName) == 0)
+        outcome = "error " + std::to_string(orn::GameError::generateByAmf(object)->errorCode);
+    replyObserver_(action, outcome);
+}
+
 void DataManager::deliver(const std::string& action, OrnASObject* reply, const CallbackRef& success,
                           const CallbackRef& failure) {
+    observeReply(action, reply);
     if (!reply || reply->getType() != orn::kTypeObject) {
         engine::log(engine::LogLevel::Warning, "gateway: the reply to %s is not an object", action.c_str());
         deliverFailure(action, orn::GameError::create(-1, kUnknownError), failure);

@@ -28,6 +28,9 @@ public:
     using EmulatedAction = std::function<Emulation(orn::OrnASObject* arguments, orn::OrnASObject* reply)>;
     using RequestObserver = std::function<void(const std::string& action, orn::OrnASObject* arguments,
                                                bool first, bool showWaiting, bool third)>;
+    // A delivered reply's action and outcome: "success", "error <code>", "failure" (no "object"),
+    // "download" (a new client is needed) or "not an object".
+    using ReplyObserver = std::function<void(const std::string& action, const std::string& outcome)>;
     using SocketReplyHandler = std::function<void(engine::String* text)>;
 
     static constexpr const char* kUnknownError = "未知错误";
@@ -62,6 +65,8 @@ public:
     void addEmulatedActionFirst(const std::string& action, EmulatedAction handler);
     // Called at every send, before anything else.
     void setRequestObserver(RequestObserver observer) { requestObserver_ = std::move(observer); }
+    // Called at every delivery, before the callbacks run.
+    void setReplyObserver(ReplyObserver observer) { replyObserver_ = std::move(observer); }
     // The PvP controller receives socket texts through this.
     void setSocketReplyHandler(SocketReplyHandler handler) { socketReplyHandler_ = std::move(handler); }
 
@@ -86,10 +91,12 @@ private:
 
     void deliver(const std::string& action, orn::OrnASObject* reply, const CallbackRef& success,
                  const CallbackRef& failure);
+    void observeReply(const std::string& action, orn::OrnASObject* reply) const;
     void deliverFailure(const std::string& action, orn::GameError* error, const CallbackRef& failure);
 
     PendingReply pending_;
     std::vector<std::pair<std::string, EmulatedAction>> emulatedActions_;
     RequestObserver requestObserver_;
+    ReplyObserver replyObserver_;
     SocketReplyHandler socketReplyHandler_;
 };

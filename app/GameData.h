@@ -12,6 +12,7 @@
 namespace engine {
 class Array;
 class Dictionary;
+class Layer;
 class Node;
 }  // namespace engine
 namespace orn {
@@ -25,10 +26,9 @@ class Equipment;
 class PlayerHero;
 class ChapterConfig;
 class IndividualBattle;
-class InitViewController;
-class ChapterViewController;
-class FightResultViewController;
-class GameLayer;
+class InitScreenRole;
+class ChapterScreenRole;
+class FightResultScreenRole;
 
 // The process-wide game state: addresses of the game definition and the chosen server, the game clock,
 // the configuration registry, the host player and its save file, the device id, the stamina reminder
@@ -208,9 +208,9 @@ public:
     int requestKind = 0;
 
     // Screens and hand-over values.
-    InitViewController* initScreen = nullptr;
-    ChapterViewController* chapterScreen = nullptr;
-    FightResultViewController* fightResultScreen = nullptr;
+    InitScreenRole* initScreen = nullptr;
+    ChapterScreenRole* chapterScreen = nullptr;
+    FightResultScreenRole* fightResultScreen = nullptr;
     engine::Array* dayRewardList = nullptr;
     engine::Array* otherDayRewardList = nullptr;
     int newlyClearedAreaId = 0;
@@ -222,7 +222,8 @@ public:
     // Fight session.
     bool fightRunning = false;
     int fightMode = 0;
-    GameLayer* battleLayer = nullptr;
+    // The running battle's layer; its keyBackClicked takes the back key during a fight.
+    engine::Layer* battleLayer = nullptr;
     engine::Array* ownFighters = nullptr;
     engine::Array* enemyFighters = nullptr;
     ChapterConfig* currentChapter = nullptr;

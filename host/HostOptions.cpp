@@ -31,8 +31,8 @@ bool parseSeconds(const char* text, double& out) {
 
 const char* hostUsage() {
     return "usage: rilo-host [--package DIR] [--data DIR] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
-           "                [--bridge-script FILE] [--scene testcard] [--screenshot FRAME:PATH]...\n"
-           "                [--screenshot-last PATH]\n";
+           "                [--bridge-script FILE] [--scene testcard] [--script FILE]\n"
+           "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n";
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -51,6 +51,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.packageDir = value;
         } else if (arg == "--bridge-script") {
             options.bridgeScript = value;
+        } else if (arg == "--script") {
+            options.script = value;
         } else if (arg == "--scene") {
             if (std::strcmp(value, "testcard") != 0) {
                 error = "unknown --scene " + std::string(value) + ", expected testcard";

@@ -15,6 +15,7 @@ struct HostOptions {
     double dt = 1.0 / 60.0;
     std::string bridgeScript;  // answers of the fake Java side; empty: every method present
     std::string scene;         // empty: the game's launch; "testcard": the test card
+    std::string script;        // timed taps, back keys, background and foreground; empty: none
     // Frames (counted from 1) to save as PNG, and where.
     std::vector<std::pair<long, std::string>> screenshots;
     std::string screenshotLast;  // empty: none

@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
+
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <system_error>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
@@ -22,10 +27,17 @@
 #include "engine/platform/Image.h"
 #include "engine/render/Font.h"
 #include "engine/render/GLContext.h"
+#include "engine/scene/Layer.h"
+#include "app/GameApp.h"
+#include "app/GameData.h"
+#include "app/HelloWorld.h"
+#include "engine/core/KeypadDispatcher.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
+#include "host/HostRecorder.h"
+#include "host/HostScript.h"
 #include "host/bridge/FakeHostBridge.h"
-#include "ui/movieclip/MovieClipStageLoader.h"
+#include "screens/LibraryScreens.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +82,46 @@ bool saveFrame(const std::string& path) {
     return engine::savePngFile(path, rgba.data(), context->frameWidth(), context->frameHeight());
 }
 
+std::string className(const engine::Node* node) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : typeid(*node).name();
+    std::free(name);
+    return text;
+}
+
+void tapAt(float x, float y) {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Point pixels = director->getOpenGLView()->convertToFrame(engine::Point(x, y));
+    static int nextId = 1;
+    const int id = nextId++;
+    director->getTouchDispatcher()->touchesBegan({{id, pixels}});
+    director->getTouchDispatcher()->touchesEnded({{id, pixels}});
+}
+
+void printLaunch(const rilo_host::HostOptions& options, const char* clip) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size design = director->getOpenGLView()->getDesignResolutionSize();
+    std::string order;
+    for (const auto& entry : engine::FileUtils::getInstance().getSearchResolutionsOrder())
+        order += (order.empty() ? "\"" : ", \"") + entry + "\"";
+    std::printf("launch: frame 1, %g x %g from %g x %g, resolution order [%s], tall %s, scale %g, 2001.ani %s\n",
+                design.width, design.height, options.frameWidth, options.frameHeight, order.c_str(),
+                GameData::getInstance()->tallScreen ? "yes" : "no", director->getContentScaleFactor(),
+                clip);
+}
+
+void printRootLayers() {
+    auto* scene = dynamic_cast<HelloWorld*>(GameData::getInstance()->mainScene);
+    if (!scene) return;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* layer = dynamic_cast<engine::Layer*>(child);
+        if (!layer) continue;
+        std::printf("layer: %s priority %d z %d%s\n", className(layer).c_str(), layer->getTouchPriority(),
+                    layer->getZOrder(), layer->isVisible() ? "" : " (hidden)");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +137,15 @@ int main(int argc, char** argv) {
     }
 
     std::string dataDir;
+    // The launch copies this one file out of the package itself, when the data directory lacks it.
+    const bool library = options.scene.empty();
+    const bool clipWasThere =
+        !options.dataDir.empty() && fs::exists(fs::path(options.dataDir) / GameApp::kClipFile);
     if (!prepareDataDirectory(options, dataDir)) return 1;
+    if (library && !clipWasThere) {
+        std::error_code removeError;
+        fs::remove(dataDir + GameApp::kClipFile, removeError);
+    }
     std::printf("data directory: %s\n", dataDir.c_str());
 
     // Wall time starts from the real clock; from then on only the frames move it.
@@ -124,11 +184,39 @@ int main(int argc, char** argv) {
     if (!engine::FontLibrary::getInstance().checkMappedFonts())
         std::fprintf(stderr, "rilo-host: error: mapped font files are missing (see the log)\n");
 
-    registerMovieClipStageLoader();
-    rilo_host::HostApplication application(options.scene);
-    if (!application.launch()) {
+    std::vector<rilo_host::ScriptEvent> script;
+    if (!options.script.empty()) {
+        auto text = files.getStringFromFile(options.script);
+        std::string scriptError;
+        if (!text || !rilo_host::parseHostScript(*text, script, scriptError)) {
+            std::fprintf(stderr, "rilo-host: cannot use script %s: %s\n", options.script.c_str(),
+                         text ? scriptError.c_str() : "not readable");
+            return 2;
+        }
+    }
+
+    // The run ends after the frame in which the library asked to end, however it asked.
+    std::string endReason;
+    director->setEndHook([&endReason] {
+        if (endReason.empty()) endReason = "director ended";
+    });
+
+    std::unique_ptr<engine::Application> application;
+    rilo_host::HostRecorder recorder;
+    if (library) {
+        registerLibraryScreens();
+        application = std::make_unique<GameApp>();
+    } else {
+        application = std::make_unique<rilo_host::HostApplication>(options.scene);
+    }
+    if (!application->launch()) {
         std::fprintf(stderr, "rilo-host: launch failed\n");
         return 1;
+    }
+    if (library) {
+        recorder.attach();
+        printLaunch(options, !fs::exists(dataDir + GameApp::kClipFile) ? "missing" : clipWasThere ? "kept" : "copied");
+        printRootLayers();
     }
 
     bool screenshotsOk = true;
@@ -143,15 +231,41 @@ int main(int argc, char** argv) {
     long frames = 0;
     unsigned long long drawCallsTotal = 0;
     unsigned int drawCallsMax = 0, drawCallsLast = 0;
+    std::size_t nextEvent = 0;
+    long ranFrames = 0;
     for (long i = 0; i < options.frames; ++i) {
         clock->advance(options.dt);
-        if (!director->step(options.dt)) break;
+        const double now = static_cast<double>(i + 1) * options.dt;
+        while (nextEvent < script.size() && script[nextEvent].at <= now + 1e-9) {
+            const rilo_host::ScriptEvent& event = script[nextEvent++];
+            recorder.note("script: " + event.text + " at frame " + std::to_string(i + 1));
+            switch (event.kind) {
+                case rilo_host::ScriptEvent::Kind::Tap: tapAt(event.x, event.y); break;
+                case rilo_host::ScriptEvent::Kind::Back:
+                    director->getKeypadDispatcher()->dispatchBackClicked();
+                    break;
+                case rilo_host::ScriptEvent::Kind::Background: application->enterBackground(); break;
+                case rilo_host::ScriptEvent::Kind::Foreground: application->enterForeground(); break;
+            }
+        }
+        // In the background the frame loop is stopped: time passes, nothing runs.
+        if (!director->isAnimating()) {
+            ++ranFrames;
+            continue;
+        }
+        const bool stepped = director->step(options.dt);
+        ++ranFrames;
+        if (endReason.empty() && !bridge->callsOf("exitCurGame").empty()) endReason = "exitCurGame";
+        if (endReason.empty() && !bridge->callsOf("restartCurGame").empty()) endReason = "restartCurGame";
+        if (!stepped && endReason.empty()) endReason = "director ended";
+        if (!stepped) break;
         ++frames;
         drawCallsLast = director->getDrawCallCount();
         drawCallsTotal += drawCallsLast;
         drawCallsMax = std::max(drawCallsMax, drawCallsLast);
         for (const auto& shot : options.screenshots)
             if (shot.first == frames) screenshot(frames, shot.second);
+        if (!endReason.empty()) break;
     }
     for (const auto& shot : options.screenshots)
         if (shot.first > frames) {
@@ -195,5 +309,25 @@ int main(int argc, char** argv) {
     auto unloadable = files.getUnloadableFiles();
     std::printf("files that could not be loaded: %zu\n", unloadable.size());
     for (const auto& file : unloadable) std::printf("  %s: %s\n", file.name.c_str(), file.reason.c_str());
+
+    if (library) {
+        GameData* game = GameData::getInstance();
+        auto* scene = dynamic_cast<HelloWorld*>(game->mainScene);
+        for (const std::string& line : recorder.lines()) std::printf("%s\n", line.c_str());
+        engine::Dictionary* registry = game->getConfigRegistry();
+        std::printf("configuration: version %d, %u sections\n", game->configVersion,
+                    registry ? static_cast<unsigned>(registry->count()) : 0u);
+        std::printf("entered game: %s, tab %d\n", game->enteredGame ? "yes" : "no",
+                    scene ? scene->getCurrentTab() : -1);
+        std::printf("ticks: %ld\n", rilo_host::currentTick());
+        for (const std::string& line : engine::AudioEngine::getInstance().logLines())
+            std::printf("audio: %s\n", line.c_str());
+        std::map<std::string, int> byMethod;
+        for (const auto& call : bridge->calls()) ++byMethod[call.method];
+        for (const auto& entry : byMethod) std::printf("bridge: %s x %d\n", entry.first.c_str(), entry.second);
+        recorder.detach();
+    }
+    if (!endReason.empty()) std::printf("ended: %s at frame %ld\n", endReason.c_str(), ranFrames);
+    if (library) shutdownGameLibrary();
     return screenshotsOk ? 0 : 1;
 }

@@ -98,18 +98,100 @@ TEST_F(HostProgram, TestCardScreenshotShowsEveryElement) {
     EXPECT_EQ(pixel(card, 203, 882), (Rgba{255, 255, 255, 255})) << "the ink of the 0";
 }
 
-TEST_F(HostProgram, DefaultRunSummarisesTenSecondsOfTheLaunchSceneOnAFreshCopyOfThePackage) {
+TEST_F(HostProgram, DefaultRunBootsTheLibraryOnAFreshCopyOfThePackage) {
     HostRun run = runHost("--data " + dir.file("data"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    for (const char* line : {"data directory: ", "\nframes: 600\n", "\nsimulated seconds: 10.000\n",
-                             "\ndesign size: 320 x 480\n", "\nviewport: (0, 0, 640, 960)\n",
-                             "\ntouch dispatch: on, ", "\nscheduled selectors: ", "\nrunning actions: ",
-                             "\nnodes: ", "\naudio calls: ", "\nlog lines: debug "})
+    for (const char* line :
+         {"data directory: ", "\nframes: 600\n", "\nsimulated seconds: 10.000\n", "\ndesign size: 320 x 480\n",
+          "\nviewport: (0, 0, 640, 960)\n", "\ntouch dispatch: on, ", "\nscheduled selectors: ",
+          "\nrunning actions: ", "\nnodes: ", "\naudio calls: ", "\nlog lines: debug ",
+          "\nlaunch: frame 1, 320 x 480 from 640 x 960, resolution order [], tall no, scale 2, 2001.ani copied\n",
+          "\nlayer: InitViewController priority -100000 z 100000\n",
+          "\nlayer: WindowLayer priority -800000 z 800000\n",
+          "\nlayer: TutoLayer priority -1800000 z 1800000 (hidden)\n",
+          "\nlayer: AnimationLayer priority -2201000 z 2199000\n",
+          "\nlayer: DialogLayer priority -2200000 z 2200000\n",
+          "\nlayer: RiLoTopLayer priority -100010000 z 100010000\n",
+          "\nrequest: GameConfigAction.getConfigVersion at frame 1\n",
+          "\nreply: GameConfigAction.getConfigVersion delivered at tick 1 (frame 6): success\n",
+          "\nconfiguration: version 1100003, 35 sections\n", "\nentered game: yes, tab -1\n", "\nticks: 100\n",
+          "\naudio: playBackgroundMusic sounds/gameinit.mp3"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_EQ(run.out.find("warning: touch dispatch is still off"), std::string::npos) << run.out;
-    // The package was copied into the named directory, the lookup list first of all.
+    EXPECT_EQ(run.out.find("no movie-clip loader"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("ended: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("data directory: " + dir.file("data") + "/\n"), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/zh-en/local_ui.plist")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/var/skill/ani/2001.ani")));
+
+    // A second run on the same directory keeps the clip it finds there.
+    HostRun again = runHost("--frames 10 --data " + dir.file("data"));
+    ASSERT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_NE(again.out.find("2001.ani kept\n"), std::string::npos) << again.out;
+}
+
+TEST_F(HostProgram, ATallFrameTakesTheTallDesign) {
+    HostRun run = runHost("--frames 10 --frame-size 720x1280 --data " + dir.file("data"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("launch: frame 1, 320 x 568 from 720 x 1280, resolution order [\"i5/\"], tall yes"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(HostProgram, ScriptedTapsAndTheQuitPromptEndTheRun) {
+    dir.write("tab.txt", "# the bag tab\n2 tap 190 30\n");
+    HostRun tab = runHost("--frames 180 --script " + dir.file("tab.txt") + " --data " + dir.file("data"));
+    ASSERT_EQ(tab.exitCode, 0) << tab.out;
+    EXPECT_NE(tab.out.find("script: 2 tap 190 30 at frame 120\n"), std::string::npos) << tab.out;
+    EXPECT_NE(tab.out.find("entered game: yes, tab 3\n"), std::string::npos) << tab.out;
+
+    // The sample asks for the back key through the tick; its prompt's OK leaves the game.
+    dir.write("quit.txt", "1 back\n1.5 tap 100 185\n");
+    HostRun quit = runHost("--frames 600 --script " + dir.file("quit.txt") + " --data " + dir.file("data2"));
+    ASSERT_EQ(quit.exitCode, 0) << quit.out;
+    EXPECT_NE(quit.out.find("dialog: \"您确定要退出游戏么？\" style 2"), std::string::npos) << quit.out;
+    EXPECT_NE(quit.out.find("ended: exitCurGame at frame 90\n"), std::string::npos) << quit.out;
+    EXPECT_NE(quit.out.find("\nframes: 90\n"), std::string::npos) << quit.out;
+}
+
+TEST_F(HostProgram, BackgroundStopsFramesAndMusicUntilTheForeground) {
+    dir.write("away.txt", "1 background\n2 foreground\n");
+    HostRun run = runHost("--frames 180 --script " + dir.file("away.txt") + " --data " + dir.file("data"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("\nframes: 120\n"), std::string::npos) << "60 frames in the background did not run\n"
+                                                                  << run.out;
+    const size_t pause = run.out.find("audio: pauseBackgroundMusic");
+    const size_t resume = run.out.find("audio: resumeBackgroundMusic");
+    ASSERT_NE(pause, std::string::npos) << run.out;
+    ASSERT_NE(resume, std::string::npos) << run.out;
+    EXPECT_LT(pause, resume);
+}
+
+TEST_F(HostProgram, ABadScriptLineIsRefusedWithItsNumber) {
+    dir.write("bad.txt", "# fine\n1 back\n2 jump\n");
+    HostRun run = runHost("--frames 10 --script " + dir.file("bad.txt") + " --data " + dir.file("data"));
+    EXPECT_EQ(run.exitCode, 2) << run.out;
+    EXPECT_NE(run.out.find("line 3: unknown event jump"), std::string::npos) << run.out;
+}
+
+TEST_F(HostProgram, TheLastScreenshotShowsThePlaceholderScreens) {
+    HostRun run = runHost("--frames 30 --data " + dir.file("data") + " --screenshot-last " + dir.file("boot.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    engine::Image* shot = engine::Image::createWithImageFile(dir.file("boot.png"));
+    ASSERT_NE(shot, nullptr);
+    // Light label ink in three bands: the head bar's name at the top, the home town's in the middle,
+    // the tab bar's at the bottom; black between them.
+    auto inkIn = [&](int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < shot->getWidth(); ++x)
+                if (pixel(shot, x, y).r > 160) ++ink;
+        return ink;
+    };
+    EXPECT_GT(inkIn(20, 60), 100) << "HeadViewController";
+    EXPECT_GT(inkIn(460, 500), 100) << "HomeViewController";
+    EXPECT_GT(inkIn(900, 940), 100) << "BottomView";
+    EXPECT_EQ(inkIn(200, 400), 0);
 }
 
 TEST_F(HostProgram, LetterBoxBarsAreInTheScreenshotAndMissingFramesFail) {

@@ -1,0 +1,4 @@
+#pragma once
+
+// The battle's factories in app/ScreenFactory.
+void registerBattleScreens();

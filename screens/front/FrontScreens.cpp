@@ -1,0 +1,28 @@
+#include "app/ScreenFactory.h"
+#include "app/ScreenRoles.h"
+#include "screens/LibraryScreens.h"
+#include "screens/front/AreaViewController.h"
+#include "screens/front/BottomView.h"
+#include "screens/front/ChapterViewController.h"
+#include "screens/front/FightResultViewController.h"
+#include "screens/front/GameSetViewController.h"
+#include "screens/front/HeadViewController.h"
+#include "screens/front/HomeViewController.h"
+#include "screens/front/InitViewController.h"
+#include "screens/front/NormalView.h"
+#include "screens/front/TutoHelper.h"
+#include "screens/front/TutoLayer.h"
+
+void registerFrontScreens() {
+    registerScreenClass<InitViewController>("InitViewController");
+    registerScreenClass<HomeViewController>("HomeViewController");
+    registerScreenClass<HeadViewController>("HeadViewController");
+    registerScreenClass<BottomView>("BottomView");
+    registerScreenClass<NormalView>("NormalView");
+    registerScreenClass<AreaViewController>("AreaViewController");
+    registerScreenClass<ChapterViewController>("ChapterViewController");
+    registerScreenClass<FightResultViewController>("FightResultViewController");
+    registerScreenClass<GameSetViewController>("GameSetViewController");
+    registerScreenClass<TutoLayer>("TutoLayer");
+    setTutorialRole(TutoHelper::getInstance());
+}
