@@ -41,7 +41,8 @@ struct Fixture {
             layer->setTouchEnabled(true);
             layer->setTouchPriority(-(g % 7));
             group->addChild(layer);
-            engine::Menu* menu = engine::Menu::create(engine::MenuItem::create(), engine::MenuItem::create(), nullptr);
+            engine::Menu* menu =
+                engine::Menu::create(engine::MenuItem::create(), engine::MenuItem::create(), nullptr);
             group->addChild(menu);
             for (int n = 0; n < 6; ++n) layer->addChild(engine::Node::create());
             screen->addChild(group);
@@ -59,7 +60,8 @@ struct Fixture {
     }
     // Rebasing is relative to the old priorities, so every run starts from the same ones.
     void restore() {
-        for (std::size_t i = 0; i < layers.size(); ++i) layers[i]->engine::Layer::setTouchPriority(starting[i]);
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            layers[i]->engine::Layer::setTouchPriority(starting[i]);
     }
 };
 

@@ -70,6 +70,16 @@ public:
     void setPriority(Delegate* delegate, int priority) {
         Item* item = find(delegate);
         if (!item) return;
+        auto at = std::find_if(items_.begin(), items_.end(),
+                               [item](const std::unique_ptr<Item>& other) { return other.get() == item; });
+        if (locks_ == 0 && at != items_.end()) {
+            // Idle (nothing pending or marked): move just this one; screens rebase hundreds at a time.
+            std::unique_ptr<Item> taken = std::move(*at);
+            items_.erase(at);
+            taken->priority = priority;
+            insert(std::move(taken));
+            return;
+        }
         item->moving = true;
         item->newPriority = priority;
         applyIfIdle();

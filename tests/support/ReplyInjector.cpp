@@ -35,7 +35,8 @@ void ReplyInjector::answer(const std::string& action, OrnASObject* reply) {
         if (engine::Array* existing = parked->getChildren()) {
             for (OrnASObject* member : added) {
                 if (!member->hasMemberName()) continue;
-                if (OrnASObject* old = parked->valueForKey(member->getMemberName())) existing->removeObject(old);
+                if (OrnASObject* old = parked->valueForKey(member->getMemberName()))
+                    existing->removeObject(old);
             }
         }
         for (OrnASObject* member : added) parked->appendChild(member);

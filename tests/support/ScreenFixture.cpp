@@ -17,10 +17,10 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "net/QFResourceCenter.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/WidgetActions.h"
-#include "net/QFResourceCenter.h"
 #include "ui/kit/CustomerLayer.h"
 #include "ui/kit/DialogLayer.h"
 #include "ui/kit/RiLoTopLayer.h"
@@ -98,7 +98,8 @@ void ScreenFixture::TearDown() {
 }
 
 LoadingView* ScreenFixture::showWaitingView() {
-    if (!waiting_) waiting_ = addRoot<LoadingView>(scene(), LoadingView::kTouchPriority, LoadingView::kZOrder);
+    if (!waiting_)
+        waiting_ = addRoot<LoadingView>(scene(), LoadingView::kTouchPriority, LoadingView::kZOrder);
     return waiting_;
 }
 
@@ -146,10 +147,10 @@ bool isShown(const engine::Node* node) {
 
 engine::Rect worldBox(const engine::Node* node) {
     const engine::Size size = node->getContentSize();
-    const engine::Point corners[4] = {
-        node->convertToWorldSpace(engine::Point(0, 0)), node->convertToWorldSpace(engine::Point(size.width, 0)),
-        node->convertToWorldSpace(engine::Point(0, size.height)),
-        node->convertToWorldSpace(engine::Point(size.width, size.height))};
+    const engine::Point corners[4] = {node->convertToWorldSpace(engine::Point(0, 0)),
+                                      node->convertToWorldSpace(engine::Point(size.width, 0)),
+                                      node->convertToWorldSpace(engine::Point(0, size.height)),
+                                      node->convertToWorldSpace(engine::Point(size.width, size.height))};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const engine::Point& p : corners) {
         minX = std::min(minX, p.x);

@@ -21,8 +21,9 @@
 namespace testing_support {
 
 // The main scene in miniature, for every screen test: over SaveDirTest, with GameData (its gateway
-// made), the audio engine and the audio switches fresh; the built package as the package directory
-// (the kit's placeholder pictures and clip packages); the kit's presenter and the movie-clip stage
+// made), the audio engine and the audio switches fresh; files searched in the test's own package
+// directory first, then in the built package (the kit's placeholder pictures and clip packages); the
+// kit's presenter and the movie-clip stage
 // loader installed (the loader is reset to null afterwards); the design size of a 320 x 480
 // phone (or the tall 320 x 568 one); and a running scene holding the root layers made from the kit's
 // classes, at their priorities and z orders, plus a page container (priority -300000, z 300000, touch
@@ -31,8 +32,8 @@ namespace testing_support {
 class ScreenFixture : public SaveDirTest {
 public:
     struct Options {
-        bool tall = false;      // 320 x 568 design, GameData::tallScreen set
-        bool withGl = false;    // the GL context at the frame size, so frames draw
+        bool tall = false;    // 320 x 568 design, GameData::tallScreen set
+        bool withGl = false;  // the GL context at the frame size, so frames draw
     };
     static constexpr int kPagePriority = -300000;
     static constexpr int kPageZOrder = 300000;
@@ -60,7 +61,8 @@ public:
     void advance(double seconds);
 
     // --- touches through the real dispatcher ---
-    // Who claimed a touch, in dispatch order (the first is the one that took it).
+    // Who claimed a touch, in dispatch order; the first claimer is the taker (a scroll view that lets
+    // touches pass on claims before the layer that swallows).
     struct TouchResult {
         std::vector<engine::TouchDelegate*> claimedBy;
         bool dispatchOn = true;

@@ -27,12 +27,14 @@ NotificationRecorder::NotificationRecorder(const std::vector<std::string>& names
         auto* listener = new Listener(this, name);
         listeners_.emplace_back(listener);
         listener->release();
-        engine::NotificationCenter::getInstance().addObserver(listener, callfuncO_selector(Listener::heard), name);
+        engine::NotificationCenter::getInstance().addObserver(listener, callfuncO_selector(Listener::heard),
+                                                              name);
     }
 }
 
 NotificationRecorder::~NotificationRecorder() {
-    for (auto& listener : listeners_) engine::NotificationCenter::getInstance().removeAllObservers(listener.get());
+    for (auto& listener : listeners_)
+        engine::NotificationCenter::getInstance().removeAllObservers(listener.get());
 }
 
 std::size_t NotificationRecorder::count(const std::string& name) const {
@@ -65,7 +67,8 @@ bool DialogRecorder::press(std::size_t index, int result) const {
     const std::vector<Shown> dialogs = shown();
     if (index >= dialogs.size()) return false;
     const int style = dialogs[index].style;
-    const bool pair = style == COMMON_INFO_DIALOG_STYLE_OK_CANCEL || style == COMMON_INFO_DIALOG_STYLE_OK_BACK;
+    const bool pair =
+        style == COMMON_INFO_DIALOG_STYLE_OK_CANCEL || style == COMMON_INFO_DIALOG_STYLE_OK_BACK;
     const int tag = result == 1 ? (pair ? CommonInfoDialog::kLeftOkTag : CommonInfoDialog::kCentreOkTag)
                                 : CommonInfoDialog::kRightTag;
     return fireMenuItem(dialogs[index].dialog, tag);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -41,7 +40,8 @@ protected:
 TEST_F(PlaceholdersTest, FlatPicturesAndDrawnOnesAreWrittenAsPngOrJpegByName) {
     engine::markMainThread();
     source.write("mark.txt", "colour # FF000080\ncolour . 00000000\npixels\n#.\n.#\n");
-    ASSERT_EQ(run("; a comment\n\nflat ui/box.jpg 6 4 102030FF\nflat ui/bar.png 3 2 00FF00FF\npicture ui/mark.png mark.txt\n"),
+    ASSERT_EQ(run("; a comment\n\nflat ui/box.jpg 6 4 102030FF\nflat ui/bar.png 3 2 00FF00FF\npicture "
+                  "ui/mark.png mark.txt\n"),
               0)
         << source.read("log.txt");
     engine::Image* box = image("ui/box.jpg");
@@ -87,8 +87,8 @@ TEST_F(PlaceholdersTest, ABadLineStopsTheRunWithItsLineNumberBeforeAnythingIsWri
 }
 
 TEST_F(PlaceholdersTest, ThePackageHasEveryPictureTheKitNames) {
-    for (const char* name : {"ui/dialog/dialog_common.jpg", "ui/common/130X48_1.png", "ui/common/130X48_2.png",
-                             "ui/common/216X48_1.png", "ui/achievement/a_unsel.png", "ui/achievement/a_sel.png",
-                             "ui/guild/guildHD_bg1.png"})
+    for (const char* name : {"ui/dialog/dialog_common.jpg", "ui/common/130X48_1.png",
+                             "ui/common/130X48_2.png", "ui/common/216X48_1.png", "ui/achievement/a_unsel.png",
+                             "ui/achievement/a_sel.png", "ui/guild/guildHD_bg1.png"})
         EXPECT_TRUE(fs::is_regular_file(std::string(RILO_TEST_PACKAGE_DIR) + "/" + name)) << name;
 }

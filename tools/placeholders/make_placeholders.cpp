@@ -36,8 +36,10 @@ bool fail(const std::string& why) {
 }
 
 bool parseColour(const std::string& text, uint8_t out[4]) {
-    if (text.size() != 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(std::strtoul(text.substr(i * 2, 2).c_str(), nullptr, 16));
+    if (text.size() != 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(std::strtoul(text.substr(i * 2, 2).c_str(), nullptr, 16));
     return true;
 }
 
@@ -69,8 +71,8 @@ bool parseLine(const std::string& src, const std::string& line, int number, Entr
         int width = 0, height = 0;
         std::string colour, rest;
         uint8_t rgba[4];
-        if (!(in >> width >> height >> colour) || (in >> rest) || width < 1 || height < 1 || width > kMaxSide ||
-            height > kMaxSide || !parseColour(colour, rgba))
+        if (!(in >> width >> height >> colour) || (in >> rest) || width < 1 || height < 1 ||
+            width > kMaxSide || height > kMaxSide || !parseColour(colour, rgba))
             return fail(where + "expected flat OUTPUT WIDTH HEIGHT RRGGBBAA");
         out.canvas = Canvas(width, height);
         out.canvas.fill(rgba);
@@ -115,9 +117,11 @@ bool write(const std::string& out, const Entry& entry) {
     }
     if (endsWith(entry.output, ".jpg")) {
         std::vector<unsigned char> bytes;
-        if (!encodeJpeg(entry.canvas.rgba.data(), entry.canvas.width, entry.canvas.height, true, kJpegQuality, &bytes))
+        if (!encodeJpeg(entry.canvas.rgba.data(), entry.canvas.width, entry.canvas.height, true, kJpegQuality,
+                        &bytes))
             return fail("cannot encode " + path);
-        return engine::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size()) || fail("cannot write " + path);
+        return engine::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size()) ||
+               fail("cannot write " + path);
     }
     std::string why;
     return picture::writePng(path, entry.canvas, why) || fail(why);

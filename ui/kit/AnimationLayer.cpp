@@ -24,13 +24,15 @@ QFXMovieClipStage* AnimationLayer::stageFor(const std::string& packagePath) cons
     return it == stages_.end() ? nullptr : it->second.get();
 }
 
-QFXMovieClipInstance* AnimationLayer::getMovieClip(const std::string& clipName, const std::string& packagePath) {
+QFXMovieClipInstance* AnimationLayer::getMovieClip(const std::string& clipName,
+                                                   const std::string& packagePath) {
     QFXMovieClipStage* stage = stageFor(packagePath);
     if (!stage) {
         engine::Node* loaded = QFResourceCenter::sharedInstance()->loadTaxAniNode(packagePath, false);
         stage = dynamic_cast<QFXMovieClipStage*>(loaded);
         if (!stage) {
-            engine::log(engine::LogLevel::Warning, "animation layer: no movie clips in %s", packagePath.c_str());
+            engine::log(engine::LogLevel::Warning, "animation layer: no movie clips in %s",
+                        packagePath.c_str());
             return nullptr;
         }
         stages_[packagePath] = stage;
@@ -39,7 +41,8 @@ QFXMovieClipInstance* AnimationLayer::getMovieClip(const std::string& clipName, 
     return stage->createMovieClipInstanceByName(clipName);
 }
 
-QFXMovieClipInstance* AnimationLayer::addMovieClip(const std::string& clipName, const std::string& packagePath,
+QFXMovieClipInstance* AnimationLayer::addMovieClip(const std::string& clipName,
+                                                   const std::string& packagePath,
                                                    const engine::Point& position) {
     QFXMovieClipInstance* instance = getMovieClip(clipName, packagePath);
     if (!instance) return nullptr;

@@ -53,7 +53,8 @@ void CommonInfoDialog::initDialog(const std::string& title, const std::string& t
     build(text);
 }
 
-void CommonInfoDialog::initDialog(const std::string& text, engine::Object* target, SEL_DialogHandler selector) {
+void CommonInfoDialog::initDialog(const std::string& text, engine::Object* target,
+                                  SEL_DialogHandler selector) {
     initDialog(kDefaultTitle, text, target, selector, COMMON_INFO_DIALOG_STYLE_OK);
 }
 
@@ -97,7 +98,8 @@ void CommonInfoDialog::build(const std::string& text) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     if (tall) setPosition(getPositionX(), getPositionY() + kTallShift);
 
-    engine::LayerColor* dim = engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimAlpha), win.width, win.height);
+    engine::LayerColor* dim =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimAlpha), win.width, win.height);
     dim->setPosition(0, tall ? -kTallShift : 0);
     addChild(dim);
 
@@ -107,8 +109,9 @@ void CommonInfoDialog::build(const std::string& text) {
     background->setPosition(at);
     addChild(background);
 
-    messageLabel_ = engine::LabelTTF::create(text, FONT_ZH_USE, kMessageFontSize, engine::Size(kMessageWidth, 0),
-                                             engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    messageLabel_ =
+        engine::LabelTTF::create(text, FONT_ZH_USE, kMessageFontSize, engine::Size(kMessageWidth, 0),
+                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     messageLabel_->setColor(kMessageColour);
     const float labelHeight = messageLabel_->getContentSize().height;
     if (labelHeight > kMessageMaxHeight) {
@@ -133,8 +136,9 @@ void CommonInfoDialog::build(const std::string& text) {
     const std::string ok = getLocalizedString("UI:Button:BTN_YES", "OK");
     const std::string cancel = getLocalizedString("UI:Button:BTN-CANCEL-1", "Cancel");
     auto button = [&](const std::string& label, float x, int tag) {
-        MenuItemImageLabel1* item = MenuItemImageLabel1::create(label.c_str(), kButtonNormal, kButtonSelected, this,
-                                                                menu_selector(CommonInfoDialog::menuCallback));
+        MenuItemImageLabel1* item =
+            MenuItemImageLabel1::create(label.c_str(), kButtonNormal, kButtonSelected, this,
+                                        menu_selector(CommonInfoDialog::menuCallback));
         item->setPosition(x, buttonY);
         item->setTag(tag);
         return item;
@@ -163,11 +167,13 @@ void CommonInfoDialog::setContentAlign(engine::TextHAlignment alignment) {
 void CommonInfoDialog::initBaseStyle() {
     if (!okCentreItem_) return;
     messageLabel_->setVisible(true);
-    const bool pair = style_ == COMMON_INFO_DIALOG_STYLE_OK_CANCEL || style_ == COMMON_INFO_DIALOG_STYLE_OK_BACK;
+    const bool pair =
+        style_ == COMMON_INFO_DIALOG_STYLE_OK_CANCEL || style_ == COMMON_INFO_DIALOG_STYLE_OK_BACK;
     okLeftItem_->setVisible(pair);
     cancelItem_->setVisible(pair);
     okCentreItem_->setVisible(!pair);
-    if (style_ == COMMON_INFO_DIALOG_STYLE_OK_BACK) cancelItem_->setString(getLocalizedString("UI:Button:BTN_BACK", "Back"));
+    if (style_ == COMMON_INFO_DIALOG_STYLE_OK_BACK)
+        cancelItem_->setString(getLocalizedString("UI:Button:BTN_BACK", "Back"));
 }
 
 void CommonInfoDialog::menuCallback(engine::Object* sender) {

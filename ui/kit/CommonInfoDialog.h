@@ -51,7 +51,8 @@ private:
     void build(const std::string& text);
 
     int quitOnClose_ = 0;
-    engine::Object* target_ = nullptr;  // retained until the dialog goes, so a press never reaches a freed one
+    engine::Object* target_ =
+        nullptr;  // retained until the dialog goes, so a press never reaches a freed one
     SEL_DialogHandler selector_ = nullptr;
     engine::LabelTTF* messageLabel_ = nullptr;
     MenuItemImageLabel1* okCentreItem_ = nullptr;

@@ -53,7 +53,8 @@ bool CustomerLayer::init() {
 // --- touch ---
 
 void CustomerLayer::registerWithTouchDispatcher() {
-    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), true);
+    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(),
+                                                                               true);
 }
 
 bool CustomerLayer::ccTouchBegan(engine::Touch*, engine::Event*) {
@@ -71,7 +72,8 @@ void CustomerLayer::resetItemTouchPriority(engine::Node* node, int priority) {
     for (engine::Node* child : children) {
         resetItemTouchPriority(child, priority);
         auto* layer = dynamic_cast<engine::Layer*>(child);
-        if (layer && layer->isTouchEnabled()) layer->setTouchPriority(priority - std::abs(layer->getTouchPriority()));
+        if (layer && layer->isTouchEnabled())
+            layer->setTouchPriority(priority - std::abs(layer->getTouchPriority()));
     }
 }
 
@@ -131,7 +133,8 @@ void CustomerLayer::showPopLeftAni(bool detach) {
 
 void CustomerLayer::showPopRightAni() {
     setTouchEnabled(false);
-    runSlide(engine::Point(visibleSize().width, getPositionY()), [this] { removeFromParentAndCleanup(true); });
+    runSlide(engine::Point(visibleSize().width, getPositionY()),
+             [this] { removeFromParentAndCleanup(true); });
 }
 
 // --- stack ---
@@ -289,9 +292,11 @@ void CustomerLayer::showWindowAniFinish(engine::Node*) {
 void CustomerLayer::showDownAni(int mode) {
     engine::NotificationCenter::getInstance().removeAllObservers(this);
     // Ended by the finish, by leaving the scene or being cleaned up, or by the fallback.
-    if (!exitHold_ || !holds()->isHolding(exitHold_)) exitHold_ = holds()->hold(this, kExitHoldSeconds, "dialog exit");
-    runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, engine::Point(0, belowScreenY())),
-                                       engine::CallFunc::create([this] { showDownAniFinish(); })));
+    if (!exitHold_ || !holds()->isHolding(exitHold_))
+        exitHold_ = holds()->hold(this, kExitHoldSeconds, "dialog exit");
+    runAction(
+        engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, engine::Point(0, belowScreenY())),
+                                 engine::CallFunc::create([this] { showDownAniFinish(); })));
     if (mode == 1 && dimLayer_) dimLayer_->runAction(engine::FadeTo::create(kSlideSeconds, 0));
 }
 

@@ -111,13 +111,15 @@ private:
     bool adopt(CustomerLayer* layer);
 
     engine::Point savedPosition_;
-    CustomerLayer* parentLayer_ = nullptr;      // not owned
-    CustomerLayer* currentLayer_ = nullptr;     // not owned; the last entry of the stack
-    std::vector<CustomerLayer*> layerStack_;    // retained, bottom first
-    engine::LayerColor* dimLayer_ = nullptr;    // held by the tree
+    CustomerLayer* parentLayer_ = nullptr;    // not owned
+    CustomerLayer* currentLayer_ = nullptr;   // not owned; the last entry of the stack
+    std::vector<CustomerLayer*> layerStack_;  // retained, bottom first
+    engine::LayerColor* dimLayer_ = nullptr;  // held by the tree
     uint64_t exitHold_ = 0;
 };
 
 // Declares `static T* create(int touchPriority)`, the factory of every screen.
-#define CUSTOMER_LAYER_CREATE(T) \
-    static T* create(int touchPriority) { return CustomerLayer::createWithPriority<T>(touchPriority); }
+#define CUSTOMER_LAYER_CREATE(T)                                    \
+    static T* create(int touchPriority) {                           \
+        return CustomerLayer::createWithPriority<T>(touchPriority); \
+    }

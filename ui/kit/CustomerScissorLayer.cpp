@@ -30,7 +30,8 @@ void CustomerScissorLayer::addChildList(engine::Array* nodes) {
     if (!tall) {
         y = clipSize_.height;
         for (std::size_t i = 0; i < nodes->count(); ++i)
-            if (auto* node = dynamic_cast<engine::Node*>(nodes->objectAtIndex(i))) y -= node->getContentSize().height;
+            if (auto* node = dynamic_cast<engine::Node*>(nodes->objectAtIndex(i)))
+                y -= node->getContentSize().height;
     }
     for (std::size_t i = 0; i < nodes->count(); ++i) {
         auto* node = dynamic_cast<engine::Node*>(nodes->objectAtIndex(i));

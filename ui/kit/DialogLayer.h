@@ -2,8 +2,8 @@
 
 #include "ui/kit/CustomerLayer.h"
 
-// The root layer of dialogs (the common message box among them). It only holds others: registered, it never claims a touch, so a
-// tap where none of its children lies reaches the screens below.
+// The root layer of dialogs (the common message box among them). It only holds others: registered, it never
+// claims a touch, so a tap where none of its children lies reaches the screens below.
 class DialogLayer : public CustomerLayer {
 public:
     // Its place in the main scene.

@@ -13,9 +13,11 @@ constexpr const char* kClip = "waiting";
 
 bool LoadingView::init() {
     if (!CustomerLayer::init()) return false;
-    auto* stage = dynamic_cast<QFXMovieClipStage*>(QFResourceCenter::sharedInstance()->loadTaxAniNode(kPackage, true));
+    auto* stage =
+        dynamic_cast<QFXMovieClipStage*>(QFResourceCenter::sharedInstance()->loadTaxAniNode(kPackage, true));
     if (!stage) {
-        engine::log(engine::LogLevel::Warning, "waiting view: no \"%s\" package; touches are still held", kPackage);
+        engine::log(engine::LogLevel::Warning, "waiting view: no \"%s\" package; touches are still held",
+                    kPackage);
         return true;
     }
     if (QFXMovieClipInstance* waiting = stage->createMovieClipInstanceByName(kClip)) {

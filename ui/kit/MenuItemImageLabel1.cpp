@@ -57,7 +57,8 @@ MenuItemImageLabel1* MenuItemImageLabel1::create(const char* text, engine::Objec
 bool MenuItemImageLabel1::initWithNormalImage(const char* text, const char* normalImage,
                                               const char* selectedImage, const char* disabledImage,
                                               engine::Object* target, engine::SEL_MenuHandler selector) {
-    if (!engine::MenuItemImage::initWithNormalImage(normalImage, selectedImage, disabledImage, target, selector))
+    if (!engine::MenuItemImage::initWithNormalImage(normalImage, selectedImage, disabledImage, target,
+                                                    selector))
         return false;
     const bool standard = isStandardButton(normalImage);
     const char* font = standard ? FONT_ZH_USE_C : FONT_ZH_USE;

@@ -23,10 +23,12 @@ public:
     static MenuItemImageLabel1* create(const char* text, const char* normalImage, const char* selectedImage,
                                        const char* disabledImage);
     // A tab: "ui/achievement/a_unsel.png" normal, "ui/achievement/a_sel.png" selected.
-    static MenuItemImageLabel1* create(const char* text, engine::Object* target, engine::SEL_MenuHandler selector);
+    static MenuItemImageLabel1* create(const char* text, engine::Object* target,
+                                       engine::SEL_MenuHandler selector);
 
     bool initWithNormalImage(const char* text, const char* normalImage, const char* selectedImage,
-                             const char* disabledImage, engine::Object* target, engine::SEL_MenuHandler selector);
+                             const char* disabledImage, engine::Object* target,
+                             engine::SEL_MenuHandler selector);
 
     // The engine's, then the label takes the pressed or the normal colour.
     void selected() override;

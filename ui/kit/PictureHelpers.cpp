@@ -100,7 +100,8 @@ engine::Sprite* addTwoImageToOne(engine::Sprite* a, engine::Sprite* b) {
     if (!a || !b) return nullptr;
     const engine::Size sa = a->getContentSize();
     const engine::Size sb = b->getContentSize();
-    return compose({pieceOf(a, 0), pieceOf(b, sa.width)}, sa.width + sb.width, std::max(sa.height, sb.height));
+    return compose({pieceOf(a, 0), pieceOf(b, sa.width)}, sa.width + sb.width,
+                   std::max(sa.height, sb.height));
 }
 
 engine::Sprite* addThreeImageToOne(engine::Sprite* a, engine::Sprite* b, engine::Sprite* c) {

@@ -53,10 +53,12 @@ bool QFImageSprite::initWithImage(const std::string& image, const std::string& p
                                   std::function<void(QFImageSprite*)> function) {
     if (!placeholder.empty()) {
         engine::Texture2D* texture = textureNow(placeholder);
-        if (!texture || !initWithTexture(texture, engine::Rect(engine::Point(), texture->getContentSize()), false))
+        if (!texture ||
+            !initWithTexture(texture, engine::Rect(engine::Point(), texture->getContentSize()), false))
             return false;
     } else if (engine::Texture2D* texture = image.empty() ? nullptr : textureNow(image)) {
-        if (!initWithTexture(texture, engine::Rect(engine::Point(), texture->getContentSize()), false)) return false;
+        if (!initWithTexture(texture, engine::Rect(engine::Point(), texture->getContentSize()), false))
+            return false;
     } else if (!init()) {
         return false;
     }

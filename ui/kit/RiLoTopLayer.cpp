@@ -69,8 +69,8 @@ bool RiLoTopLayer::ccTouchBegan(engine::Touch*, engine::Event*) {
 }
 
 void RiLoTopLayer::addShowPiao(const std::string& text, int good) {
-    engine::LabelTTF* label = engine::LabelTTF::create(text, FONT_ZH_USE, kToastFontSize,
-                                                       engine::Size(kToastWidth, 0), engine::TextHAlignment::Center);
+    engine::LabelTTF* label = engine::LabelTTF::create(
+        text, FONT_ZH_USE, kToastFontSize, engine::Size(kToastWidth, 0), engine::TextHAlignment::Center);
     label->setColor(good != 0 ? kGoodColour : kBadColour);
     queue_.emplace_back(label);
 }
@@ -93,8 +93,9 @@ void RiLoTopLayer::update(float) {
     std::vector<engine::Retained<engine::LabelTTF>> shown;
     shown.swap(queue_);
     auto rise = [this] {
-        return engine::Sequence::create(engine::MoveBy::create(kToastSeconds, kToastRise),
-                                        engine::CallFuncN::create([this](engine::Node* node) { removeLabel(node); }));
+        return engine::Sequence::create(
+            engine::MoveBy::create(kToastSeconds, kToastRise),
+            engine::CallFuncN::create([this](engine::Node* node) { removeLabel(node); }));
     };
     for (std::size_t i = 0; i < shown.size(); ++i) {
         engine::LabelTTF* label = shown[i].get();

@@ -17,9 +17,11 @@ void registerScreenKit() {
 
 void ScreenKitPresenter::showDialog(const CommonDialogRequest& request) {
     GameData* game = GameData::getInstance();
-    engine::Node* parent = request.layer == CommonDialogRequest::Layer::Window ? game->windowLayer : game->dialogLayer;
+    engine::Node* parent =
+        request.layer == CommonDialogRequest::Layer::Window ? game->windowLayer : game->dialogLayer;
     if (!parent) {
-        engine::log(engine::LogLevel::Warning, "message with no layer to show it on: %s", request.text.c_str());
+        engine::log(engine::LogLevel::Warning, "message with no layer to show it on: %s",
+                    request.text.c_str());
         return;
     }
     CommonInfoDialog* dialog = CommonInfoDialog::create(request.touchPriority);

@@ -21,7 +21,8 @@ void ScrollTextView::setString(const std::string& text) {
     scrollView_ = nullptr;
     const float width = static_cast<float>(boxWidth_);
     const float height = static_cast<float>(boxHeight_);
-    label_ = engine::LabelTTF::create(text, kFont, fontSize_, engine::Size(width, 0), engine::TextHAlignment::Left);
+    label_ = engine::LabelTTF::create(text, kFont, fontSize_, engine::Size(width, 0),
+                                      engine::TextHAlignment::Left);
     label_->setColor(colour_);
     label_->setAnchorPoint(engine::Point(0, 1));
     const float labelHeight = label_->getContentSize().height;

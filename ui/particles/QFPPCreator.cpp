@@ -227,10 +227,14 @@ QFPPCreator* QFPPCreator::sharedCreator() {
         engine::logLine(engine::LogLevel::Error, "QFPPCreator: cannot make " + pyroDirectory());
     instance = new QFPPCreator();
     instance->init();
-    instance->timer([creator = instance] { creator->deliver(); }, 1, 0, kDeliveryTimerId);
-    instance->start();
+    instance->deliverOnTick();
     instance->startWorker();
     return instance;
+}
+
+void QFPPCreator::deliverOnTick() {
+    timer([this] { deliver(); }, 1, 0, kDeliveryTimerId);
+    start();
 }
 
 void QFPPCreator::destroyInstance() {
@@ -243,9 +247,10 @@ void QFPPCreator::destroyInstance() {
     instance = nullptr;
 }
 
-QFPPCreator* QFPPCreator::createStandalone() {
+QFPPCreator* QFPPCreator::createStandalone(bool deliverOnTick) {
     auto* creator = new QFPPCreator();
     creator->init();
+    if (deliverOnTick) creator->deliverOnTick();
     creator->autorelease();
     return creator;
 }

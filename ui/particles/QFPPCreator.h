@@ -106,9 +106,9 @@ public:
     static QFPPCreator* sharedCreator();
     // Wakes and joins the worker (after the task it is converting) and drops the instance.
     static void destroyInstance();
-    // A creator of its own, for tools and tests: no worker, no tick; handle() converts, deliver()
-    // reports.
-    static QFPPCreator* createStandalone();
+    // A creator of its own, for tools and tests: no worker; handle() converts, and deliver() reports
+    // (or, with `deliverOnTick`, its own 0.1 s tick does, as the shared one's).
+    static QFPPCreator* createStandalone(bool deliverOnTick = false);
 
     ~QFPPCreator() override;
 
@@ -140,6 +140,7 @@ private:
     QFPPCreator() = default;
     bool init() { return QFTimer::init(0.1f); }
     bool convertTask(const Entry& entry) const;
+    void deliverOnTick();
     void startWorker();
     void stopWorker();
     void workerLoop();

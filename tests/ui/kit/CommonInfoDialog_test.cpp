@@ -100,7 +100,8 @@ TEST_F(CommonInfoDialogTest, OkAndCancelDeliverOneAndZeroExactlyOnceThroughTheRe
 TEST_F(CommonInfoDialogTest, AnUnknownStyleShowsOnlyTheCentreOkAndStyleFourNamesTheRightButtonBack) {
     for (int style : {3, 0, 1}) {
         SCOPED_TRACE(style);
-        GameData::getInstance()->showCommonMessage("Note", receiver.get(), dialog_selector(Receiver::pressed), style);
+        GameData::getInstance()->showCommonMessage("Note", receiver.get(), dialog_selector(Receiver::pressed),
+                                                   style);
         EXPECT_TRUE(isShown(item(2)));
         EXPECT_FALSE(isShown(item(1)));
         EXPECT_FALSE(isShown(item(3)));
@@ -108,7 +109,8 @@ TEST_F(CommonInfoDialogTest, AnUnknownStyleShowsOnlyTheCentreOkAndStyleFourNames
     }
     EXPECT_EQ(receiver->buttons, (std::vector<int>{1, 1, 1}));
 
-    GameData::getInstance()->showCommonMessage("Back?", receiver.get(), dialog_selector(Receiver::pressed), 4);
+    GameData::getInstance()->showCommonMessage("Back?", receiver.get(), dialog_selector(Receiver::pressed),
+                                               4);
     auto* right = dynamic_cast<MenuItemImageLabel1*>(item(3));
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(right->getLabel()->getString(), "Back");
@@ -154,7 +156,9 @@ TEST_F(CommonInfoDialogTest, TheNotificationIsPostedOnceAfterTheHandlerAndBefore
     testing_support::NotificationRecorder posts({"SAVED_NOTICE"});
     class Watcher : public engine::Object {
     public:
-        void heard(engine::Object*) { order->push_back(dialog->getParent() ? "posted, still open" : "posted, closed"); }
+        void heard(engine::Object*) {
+            order->push_back(dialog->getParent() ? "posted, still open" : "posted, closed");
+        }
         std::vector<std::string>* order;
         CommonInfoDialog* dialog;
     };
@@ -162,7 +166,8 @@ TEST_F(CommonInfoDialogTest, TheNotificationIsPostedOnceAfterTheHandlerAndBefore
     watcher->release();
     watcher->order = &order;
     watcher->dialog = dialog;
-    engine::NotificationCenter::getInstance().addObserver(watcher.get(), callfuncO_selector(Watcher::heard), "SAVED_NOTICE");
+    engine::NotificationCenter::getInstance().addObserver(watcher.get(), callfuncO_selector(Watcher::heard),
+                                                          "SAVED_NOTICE");
 
     ASSERT_TRUE(tapItem(dialog, 2));
     EXPECT_EQ(order, (std::vector<std::string>{"handler 1", "posted, still open"}));
@@ -188,8 +193,9 @@ TEST_F(CommonInfoDialogTest, TheNetworkErrorGoesOnTheWindowLayerAboveEverythingA
     EXPECT_TRUE(shown[0].onWindowLayer);
     EXPECT_EQ(shown[0].zOrder, 100001000);
     EXPECT_EQ(shown[0].touchPriority, -100001000);
-    EXPECT_EQ(testing_support::touchStateOf(testing_support::findByType<engine::Menu>(shown[0].dialog)).priority,
-              -100001000 - 128);
+    EXPECT_EQ(
+        testing_support::touchStateOf(testing_support::findByType<engine::Menu>(shown[0].dialog)).priority,
+        -100001000 - 128);
     ASSERT_TRUE(dialogs.press(0, 1));
 
     CommonDialogRequest quit;
@@ -218,7 +224,8 @@ TEST_F(CommonInfoDialogTest, AHandlerThatEmptiesTheDialogLayerDuringThePressDoes
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(dialogs.shown().empty());
 
-    GameData::getInstance()->showCommonMessage("Direct", [&](int) { dialogLayer()->removeAllChildren(); }, 1);
+    GameData::getInstance()->showCommonMessage(
+        "Direct", [&](int) { dialogLayer()->removeAllChildren(); }, 1);
     drainPool();
     only()->btnPress(1);  // called directly, not through a menu
     EXPECT_TRUE(dialogs.shown().empty());
@@ -288,7 +295,9 @@ TEST_F(DrawnDialogTest, TheDrawnDialogShowsItsBoxAndButtonOverADimmedScreen) {
     testing_support::PixelGrid frame = testing_support::readFramebuffer();
     ASSERT_EQ(frame.width, 640);
     // Design points to the 640 x 960 frame, rows from the top.
-    auto pixel = [&](float x, float y) { return frame.at(static_cast<int>(x * 2), 960 - static_cast<int>(y * 2) - 1); };
+    auto pixel = [&](float x, float y) {
+        return frame.at(static_cast<int>(x * 2), 960 - static_cast<int>(y * 2) - 1);
+    };
     const testing_support::Rgba outside = pixel(5, 5);
     EXPECT_NEAR(outside.r, 128, 3) << "white dimmed by black at alpha 127";
     const testing_support::Rgba box = pixel(60, 300);

@@ -14,9 +14,9 @@
 
 using kit_test::Probe;
 using testing_support::isShown;
+using testing_support::TouchCatcher;
 using testing_support::touchDispatchOn;
 using testing_support::touchStateOf;
-using testing_support::TouchCatcher;
 
 namespace {
 
@@ -94,8 +94,8 @@ TEST_F(CustomerLayerTouchTest, AHiddenLayerOrOneInAHiddenParentStaysRegisteredBu
 
 TEST_F(CustomerLayerTouchTest, ShowDownAniKeepsTouchesOffUntilTheLayerHasLeft) {
     TouchCatcher* catcher = catcherBelow();
-    Probe* dialog = Probe::make("D", nullptr, -2201000);
-    dialogLayer()->addChild(dialog);
+    engine::Retained<Probe> dialog(Probe::make("D", nullptr, -2201000));
+    dialogLayer()->addChild(dialog.get());
     dialog->showDownAni(0);
     EXPECT_FALSE(touchDispatchOn());
     advance(0.1);

@@ -91,13 +91,15 @@ TEST_F(CustomerLayerTest, AnimatedPushAndPopShowTheCoveredLayerAgainAtItsSavedPo
 
     pages()->popNormalLayer(layer("B"), true);
     advance(0.25);
-    EXPECT_EQ(hooksOf("A"), (std::vector<std::string>{"will-disappear", "did-disappear", "will-appear", "did-appear"}));
+    EXPECT_EQ(hooksOf("A"),
+              (std::vector<std::string>{"will-disappear", "did-disappear", "will-appear", "did-appear"}));
     EXPECT_EQ(a->getPosition(), engine::Point(5, 7));
     EXPECT_TRUE(isShown(a));
     EXPECT_TRUE(touchStateOf(a).registered);
     EXPECT_EQ(pages()->getCurrentLayer(), a);
     EXPECT_EQ(layer("B")->getParent(), nullptr) << "the popped layer is removed after its slide";
-    EXPECT_EQ(hooksOf("B"), (std::vector<std::string>{"will-appear", "did-appear"})) << "a popped layer gets no hook";
+    EXPECT_EQ(hooksOf("B"), (std::vector<std::string>{"will-appear", "did-appear"}))
+        << "a popped layer gets no hook";
 }
 
 TEST_F(CustomerLayerTest, AnimatedPushOntoAnEmptyStackStaysInPlaceAndGetsTouchAndDidAppearAfterTheSlide) {
@@ -116,64 +118,96 @@ TEST_F(CustomerLayerTest, AnimatedPushOntoAnEmptyStackStaysInPlaceAndGetsTouchAn
 }
 
 const StackCase kStackCases[] = {
-        {"popping the only layer removes it at once even when animated",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             p.popNormalLayer(t.layer("A"), true);
-             EXPECT_EQ(t.layer("A")->getParent(), nullptr) << "at once, not after a slide";
-         },
-         {}, {}, "", {}, {"A"}},
-        {"popping a layer that is not current only drops it from the stack",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             p.pushNormalLayer(t.layer("B"), false);
-             p.popNormalLayer(t.layer("A"), true);
-         },
-         {}, {"B"}, "B", {"B"}, {}},
-        {"replacing keeps the layers below on the stack",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             p.pushNormalLayer(t.layer("B"), false);
-             p.replaceCurLayer(t.layer("C"), true);
-         },
-         {"B:will-disappear", "C:will-appear", "C:did-appear"}, {"A", "C"}, "C", {"C"}, {"B"}},
-        {"unanimated pushes and pops call no hooks",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             p.pushNormalLayer(t.layer("B"), false);
-             p.popCurNormalLayer(false);
-         },
-         {}, {"A"}, "A", {"A"}, {"B"}},
-        {"pushing a layer that already has a parent is ignored",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             t.windowLayer()->addChild(t.layer("B"));
-             p.pushNormalLayer(t.layer("B"), true);
-             p.pushNormalLayer(t.layer("A"), true);
-         },
-         {}, {"A"}, "A", {"A", "B"}, {}},
-        {"closeCurLayer of a stacked layer slides it off its owner's stack",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             p.pushNormalLayer(t.layer("B"), false);
-             t.layer("B")->closeCurLayer();
-         },
-         {"A:will-appear", "A:did-appear"}, {"A"}, "A", {"A"}, {"B"}},
-        {"popToTopLayer slides back to the bottom layer",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             p.pushNormalLayer(t.layer("B"), false);
-             p.pushNormalLayer(t.layer("C"), false);
-             p.popToTopLayer(false);
-         },
-         {"A:will-appear", "A:did-appear"}, {"A"}, "A", {"A"}, {"B", "C"}},
-        {"clearAllChild empties the stack and the tree",
-         [](CustomerLayerTest& t, CustomerLayer& p) {
-             p.pushNormalLayer(t.layer("A"), false);
-             p.pushNormalLayer(t.layer("B"), true);
-             p.clearAllChild();
-         },
-         {"A:will-disappear", "B:will-appear"}, {}, "", {}, {"A", "B"}},
+    {"popping the only layer removes it at once even when animated",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         p.popNormalLayer(t.layer("A"), true);
+         EXPECT_EQ(t.layer("A")->getParent(), nullptr) << "at once, not after a slide";
+     },
+     {},
+     {},
+     "",
+     {},
+     {"A"}},
+    {"popping a layer that is not current only drops it from the stack",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         p.pushNormalLayer(t.layer("B"), false);
+         p.popNormalLayer(t.layer("A"), true);
+     },
+     {},
+     {"B"},
+     "B",
+     {"B"},
+     {}},
+    {"replacing keeps the layers below on the stack",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         p.pushNormalLayer(t.layer("B"), false);
+         p.replaceCurLayer(t.layer("C"), true);
+     },
+     {"B:will-disappear", "C:will-appear", "C:did-appear"},
+     {"A", "C"},
+     "C",
+     {"C"},
+     {"B"}},
+    {"unanimated pushes and pops call no hooks",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         p.pushNormalLayer(t.layer("B"), false);
+         p.popCurNormalLayer(false);
+     },
+     {},
+     {"A"},
+     "A",
+     {"A"},
+     {"B"}},
+    {"pushing a layer that already has a parent is ignored",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         t.windowLayer()->addChild(t.layer("B"));
+         p.pushNormalLayer(t.layer("B"), true);
+         p.pushNormalLayer(t.layer("A"), true);
+     },
+     {},
+     {"A"},
+     "A",
+     {"A", "B"},
+     {}},
+    {"closeCurLayer of a stacked layer slides it off its owner's stack",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         p.pushNormalLayer(t.layer("B"), false);
+         t.layer("B")->closeCurLayer();
+     },
+     {"A:will-appear", "A:did-appear"},
+     {"A"},
+     "A",
+     {"A"},
+     {"B"}},
+    {"popToTopLayer slides back to the bottom layer",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         p.pushNormalLayer(t.layer("B"), false);
+         p.pushNormalLayer(t.layer("C"), false);
+         p.popToTopLayer(false);
+     },
+     {"A:will-appear", "A:did-appear"},
+     {"A"},
+     "A",
+     {"A"},
+     {"B", "C"}},
+    {"clearAllChild empties the stack and the tree",
+     [](CustomerLayerTest& t, CustomerLayer& p) {
+         p.pushNormalLayer(t.layer("A"), false);
+         p.pushNormalLayer(t.layer("B"), true);
+         p.clearAllChild();
+     },
+     {"A:will-disappear", "B:will-appear"},
+     {},
+     "",
+     {},
+     {"A", "B"}},
 };
 
 TEST_P(StackStory, EndsAsExpected) {

@@ -99,7 +99,9 @@ TEST_F(DrawnScissorLayerTest, TheContentIsDrawnOnlyInsideTheClipAtTheLayersPosit
     step();
     testing_support::PixelGrid frame = testing_support::readFramebuffer();
     // Frame pixels are twice the design points, rows from the top of the 960-pixel frame.
-    auto pixel = [&](float x, float y) { return frame.at(static_cast<int>(x * 2), 960 - static_cast<int>(y * 2) - 1); };
+    auto pixel = [&](float x, float y) {
+        return frame.at(static_cast<int>(x * 2), 960 - static_cast<int>(y * 2) - 1);
+    };
     EXPECT_EQ(pixel(60, 50), (testing_support::Rgba{255, 0, 0, 255})) << "inside the clip";
     EXPECT_EQ(pixel(130, 50).r, 0) << "right of the clip";
     EXPECT_EQ(pixel(60, 90).r, 0) << "above the clip";

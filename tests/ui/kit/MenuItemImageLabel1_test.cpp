@@ -45,7 +45,8 @@ struct LookCase {
 
 }  // namespace
 
-TEST_F(MenuItemImageLabel1Test, TheStandardPicturesGetBlackBoldTextAndAnyOtherWhiteTextWithTheirPressedColours) {
+TEST_F(MenuItemImageLabel1Test,
+       TheStandardPicturesGetBlackBoldTextAndAnyOtherWhiteTextWithTheirPressedColours) {
     const std::vector<LookCase> cases = {
         {"ui/common/130X48_1.png", "ui/common/130X48_2.png", "Arial-BoldMT", {0, 0, 0}, {255, 255, 255}},
         {"ui/common/216X48_1.png", "ui/common/216X48_1.png", "Arial-BoldMT", {0, 0, 0}, {255, 255, 255}},
@@ -74,7 +75,8 @@ TEST_F(MenuItemImageLabel1Test, TheStandardPicturesGetBlackBoldTextAndAnyOtherWh
 }
 
 TEST_F(MenuItemImageLabel1Test, TheTabFormUsesTheTabPicturesAndTheLabelSettersChangeTheText) {
-    MenuItemImageLabel1* tab = MenuItemImageLabel1::create("World", static_cast<engine::Object*>(nullptr), engine::SEL_MenuHandler());
+    MenuItemImageLabel1* tab = MenuItemImageLabel1::create("World", static_cast<engine::Object*>(nullptr),
+                                                           engine::SEL_MenuHandler());
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(testing_support::showsTexture(dynamic_cast<engine::Sprite*>(tab->getNormalImage()),
                                               "ui/achievement/a_unsel.png"));

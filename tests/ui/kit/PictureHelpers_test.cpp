@@ -68,7 +68,7 @@ TEST_F(PictureHelpersTest, AMinusSignOrAnOffsetNeverCutsOutsideTheSheet) {
 TEST_F(PictureHelpersTest, FightNumbersTakeTheirEdgesFromEntryDigitPlusFourInPixels) {
     std::vector<int> starts(14, 0), ends(14, 0);
     for (int d = 0; d < 10; ++d) {
-        starts[d + 4] = d * 40;      // pixels: halved by the content scale
+        starts[d + 4] = d * 40;     // pixels: halved by the content scale
         ends[d + 4] = d * 40 + 20;  // the left half of each cell
     }
     engine::Sprite* number = getFightNumberImage(72, starts, ends, "digits.png");

@@ -50,7 +50,8 @@ protected:
 TEST_F(QFImageSpriteTest, ThePlaceholderShowsAtOnceAndTheImageReplacesItWhenItArrives) {
     DeferredLoader loader;
     std::vector<QFImageSprite*> told;
-    QFImageSprite* sprite = QFImageSprite::create("img/a.png", "img/hold.png", [&](QFImageSprite* s) { told.push_back(s); });
+    QFImageSprite* sprite =
+        QFImageSprite::create("img/a.png", "img/hold.png", [&](QFImageSprite* s) { told.push_back(s); });
     ASSERT_NE(sprite, nullptr);
     EXPECT_TRUE(showsTexture(sprite, "img/hold.png"));
     ASSERT_EQ(loader.requests.size(), 1u);

@@ -8,10 +8,10 @@
 #include "tests/support/SceneQuery.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/ScreenRecorders.h"
+#include "tests/ui/kit/KitProbe.h"
 #include "ui/kit/CommonInfoDialog.h"
 #include "ui/movieclip/QFXMovieClipInstance.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
-#include "tests/ui/kit/KitProbe.h"
 
 using testing_support::touchStateOf;
 
@@ -70,7 +70,8 @@ TEST_F(RootLayersTest, WhileTheWaitingViewIsShownNoScreenDialogOrWindowGetsATouc
     ASSERT_NE(testing_support::findByType<QFXMovieClipStage>(waiting), nullptr) << "the waiting clip plays";
     QFXMovieClipStage* stage = testing_support::findByType<QFXMovieClipStage>(waiting);
     ASSERT_NE(stage->getMovieClipInstanceByTag(LoadingView::kWaitingTag), nullptr);
-    EXPECT_EQ(stage->getMovieClipInstanceByTag(LoadingView::kWaitingTag)->getPosition(), engine::Point(160, 240));
+    EXPECT_EQ(stage->getMovieClipInstanceByTag(LoadingView::kWaitingTag)->getPosition(),
+              engine::Point(160, 240));
 
     for (const engine::Point& at : {engine::Point(160, 240), engine::Point(5, 5), engine::Point(300, 470)})
         EXPECT_EQ(tap(at).taker(), static_cast<engine::TouchDelegate*>(waiting));

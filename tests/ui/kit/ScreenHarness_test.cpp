@@ -70,8 +70,8 @@ protected:
     void sellTen(Sender& sender) {
         OrnASObject* arguments = OrnASObject::objectArrayWithCapacity(1);
         arguments->appendChild(OrnASObject::objectWithInt(10));
-        gateway().send("PlayerAction.sellMoneyToGold", &sender.success, &sender.failure, arguments, false, false,
-                       false);
+        gateway().send("PlayerAction.sellMoneyToGold", &sender.success, &sender.failure, arguments, false,
+                       false, false);
     }
 
     engine::Retained<orn::Player> player_;
@@ -148,7 +148,8 @@ TEST_F(ScreenHarnessTest, TouchReportsNameTheTakerOrSayThatDispatchIsOff) {
 }
 
 TEST_F(ScreenHarnessTest, TablesFromJsonBuildTheRegistry) {
-    engine::Dictionary* registry = testing_support::registryFromJson(R"({"ItemConfig": [{"gid": 2, "price": 50}]})");
+    engine::Dictionary* registry =
+        testing_support::registryFromJson(R"({"ItemConfig": [{"gid": 2, "price": 50}]})");
     ASSERT_NE(registry, nullptr);
     EXPECT_NE(registry->objectForKey("ItemConfig"), nullptr);
 }

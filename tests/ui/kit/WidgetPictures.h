@@ -15,7 +15,8 @@ struct Colour {
 
 // A PNG of `width` x `height` pixels in `dir` whose column x has the colour paint(x).
 template <typename Paint>
-void writeColumns(const testing_support::TempDir& dir, const std::string& name, int width, int height, Paint paint) {
+void writeColumns(const testing_support::TempDir& dir, const std::string& name, int width, int height,
+                  Paint paint) {
     std::vector<uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -244,9 +244,9 @@ TEST_F(CreatorTest, WithoutADataDirectoryRelativeOutputsAndTheSharedCreatorAreRe
 }
 
 TEST_F(CreatorTest, CompletionComesOnceAtTheNextTickAndARepeatCompletesAtOnce) {
-    QFPPCreator* shared = QFPPCreator::sharedCreator();
-    ASSERT_NE(shared, nullptr);
-    EXPECT_TRUE(fs::is_directory(data.file("pyro")));
+    // Ticking like the shared creator, without a worker to race the test's own pass.
+    engine::Retained<QFPPCreator> ticking(QFPPCreator::createStandalone(true));
+    QFPPCreator* shared = ticking.get();
     std::vector<std::string> completions;
     const std::thread::id main = std::this_thread::get_id();
     bool onMain = true;
@@ -266,18 +266,22 @@ TEST_F(CreatorTest, CompletionComesOnceAtTheNextTickAndARepeatCompletesAtOnce) {
     ASSERT_TRUE(shared->convert("finite.pyro", "finite", nullptr, completion, 0.0f));
     EXPECT_EQ(completions.size(), 2u);
     EXPECT_EQ(shared->getTaskCount(), 1u);
+    shared->stop();
 }
 
 TEST_F(CreatorTest, TheWorkerConvertsAndDestructionJoinsIt) {
     QFPPCreator* shared = QFPPCreator::sharedCreator();
     ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(fs::is_directory(data.file("pyro")));
     int completions = 0;
     ASSERT_TRUE(shared->convert("finite.pyro", "worker", nullptr, [&](const std::string&) { ++completions; }, 0.0f));
     // The one wait on the live worker, with a bound.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (shared->getDoneCount() < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     ASSERT_EQ(shared->getDoneCount(), 1);
-    step(1, 0.1);
+    // A tick that finds the lock taken by the worker leaves the delivery to the next one.
+    for (int tick = 0; tick < 10 && completions == 0; ++tick) step(1, 0.1);
+    step(2, 0.1);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(fs::exists(data.file("pyro/worker.pd")));
     const auto before = std::chrono::steady_clock::now();
