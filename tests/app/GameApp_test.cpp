@@ -17,7 +17,10 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
+#include "platform/ZURGoldManager.h"
 #include "tests/support/MainSceneFixture.h"
+#include "tests/support/RequestRecorder.h"
+#include "tests/support/StoreKeys.h"
 #include "tests/support/ScreenRecorders.h"
 #include "util/Keys.h"
 
@@ -117,6 +120,22 @@ TEST_F(FreshLaunchTest, BackgroundAndForegroundFollowTheirSteps) {
     EXPECT_TRUE(GameData::getInstance()->returnedFromBackground);
     ticks(1);
     EXPECT_FALSE(GameData::getInstance()->returnedFromBackground) << "the tick takes the flag";
+}
+
+TEST_F(FreshLaunchTest, AForegroundAfterEntryCommitsAPendingPurchase) {
+    const std::string data = testing_support::purchaseJson("order-9", kGemPackProduct);
+    ASSERT_TRUE(ZURGoldManager::getInstance()->saveBuyIngotInfo(
+        {"order-9", kGemPackProduct, data, testing_support::StoreKeys::store().sign(data)}));
+    testing_support::RequestRecorder requests(*GameData::getInstance()->dataManager);
+    app().enterBackground();
+    app().enterForeground();
+    EXPECT_TRUE(requests.actions().empty()) << "no commit before the game is entered";
+    ticks(1);
+    ASSERT_TRUE(GameData::getInstance()->enteredGame);
+    requests.clear();
+    app().enterBackground();
+    app().enterForeground();
+    EXPECT_EQ(requests.actions(), std::vector<std::string>{"ShopAction.buyIngotForAmazon"});
 }
 
 // The packet is enciphered under a key the settings hold, not one a test installed.
