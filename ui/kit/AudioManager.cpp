@@ -3,7 +3,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/AudioEngine.h"
-#include "engine/platform/UserDefault.h"
 #include "util/AudioManager.h"
 
 namespace {
@@ -12,17 +11,6 @@ using Switches = riloAudio::AudioManager;
 AudioManager* g_instance = nullptr;
 // Frame steps do not sum exactly to a delay; a remainder this small counts as reached.
 constexpr float kDue = 1e-4f;
-
-bool storedOn(const char* key) {
-    const std::string stored = engine::UserDefault::getInstance().getStringForKey(key);
-    return stored.empty() || stored == "1";
-}
-
-void store(const char* key, bool on) {
-    engine::UserDefault& settings = engine::UserDefault::getInstance();
-    settings.setStringForKey(key, on ? "1" : "0");
-    settings.flush();
-}
 
 std::string soundPath(const std::string& name) {
     return std::string(Switches::kSoundFolder) + name;
@@ -62,13 +50,13 @@ void AudioManager::initialize() {
 void AudioManager::initSound() {
     setBgMusicVolume(musicVolume_);
     setEffectsVolume(effectsVolume_);
-    allowMusic_ = storedOn(Switches::kMusicSetting);
-    allowSoundEffect_ = storedOn(Switches::kSoundEffectSetting);
+    allowMusic_ = riloAudio::isSwitchOn(Switches::kMusicSetting);
+    allowSoundEffect_ = riloAudio::isSwitchOn(Switches::kSoundEffectSetting);
 }
 
 void AudioManager::setAllowMusic(bool on) {
     allowMusic_ = on;
-    store(Switches::kMusicSetting, on);
+    riloAudio::storeSwitch(Switches::kMusicSetting, on);
     engine::AudioEngine& audio = engine::AudioEngine::getInstance();
     if (!on) audio.stopBackgroundMusic();
     else if (!audio.isBackgroundMusicPlaying() && !currentMusic_.empty())
@@ -77,7 +65,7 @@ void AudioManager::setAllowMusic(bool on) {
 
 void AudioManager::setAllowSoundEffect(bool on) {
     allowSoundEffect_ = on;
-    store(Switches::kSoundEffectSetting, on);
+    riloAudio::storeSwitch(Switches::kSoundEffectSetting, on);
 }
 
 void AudioManager::playBackgroundMusic(const std::string& name, bool loop) {
