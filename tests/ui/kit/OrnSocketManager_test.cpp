@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameData.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackTcpPeer.h"
 #include "tests/support/SaveDirFixture.h"
@@ -147,4 +148,17 @@ TEST_F(OrnSocketManagerTest, ShutdownJoinsAndANewInstanceStartsAgain) {
     connect();
     manager->requestQueue().addObject("again");
     EXPECT_TRUE(peer.waitForBytes(9, kBound));
+}
+
+TEST_F(OrnSocketManagerTest, RequestedConnectionUsesTheAddressCopiedWhenAsked) {
+    GameData* game = GameData::getInstance();
+    game->pkUrl = "127.0.0.1";
+    game->pkPort = peer.port();
+    manager->requestConnection();
+    // The worker never reads GameData: a later change does not move the connection.
+    game->pkPort = testing_support::LoopbackHttpServer::closedPort();
+    ASSERT_TRUE(eventually([&] { return manager->isConnected(); }));
+    EXPECT_TRUE(peer.waitForClient(kBound));
+    game->pkUrl.clear();
+    game->pkPort = 0;
 }
