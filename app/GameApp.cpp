@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
-#include <string>
 
 #include "app/GameData.h"
 #include "app/HelloWorld.h"

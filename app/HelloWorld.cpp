@@ -95,7 +95,7 @@ const Observed kStoreObserved[] = {
 
 // Module state: kept for the process, like the texture cache that holds the picture.
 engine::Texture2D* fireTexture = nullptr;  // retained
-bool fireTextureChecked = false;          // a missing picture or context is logged once
+bool fireTextureChecked = false;           // a missing picture or context is logged once
 int localizableCounter = 0;
 
 template <typename Role>
@@ -115,8 +115,8 @@ void showRequest(const CommonDialogRequest& request) {
     engine::log(engine::LogLevel::Warning, "message with no presenter: %s", request.text.c_str());
 }
 
-void showTitledDialog(const char* titleKey, const char* titleDefault, const std::string& text, HelloWorld* target,
-                      SEL_DialogHandler handler) {
+void showTitledDialog(const char* titleKey, const char* titleDefault, const std::string& text,
+                      HelloWorld* target, SEL_DialogHandler handler) {
     game()->showCommonMessage(getLocalizedString(titleKey, titleDefault), text, target, handler);
 }
 
@@ -275,7 +275,8 @@ void HelloWorld::checkFireTexture(const char* format) {
     if (!fireTexture || name == 0) {
         // Without the picture or a context there is nothing to check; restarting would loop.
         if (!fireTextureChecked)
-            engine::log(engine::LogLevel::Warning, "%s: no texture to check the GL context with", kFireTexture);
+            engine::log(engine::LogLevel::Warning, "%s: no texture to check the GL context with",
+                        kFireTexture);
         fireTextureChecked = true;
         return;
     }
@@ -365,12 +366,23 @@ void HelloWorld::tabBarChange(int tab) {
 
     currentTab = tab;
     switch (tab) {
-        case 1: createAreaView(); break;
-        case 2: createHeroView(); break;
-        case 3: createMyItemView(); break;
-        case 4: createStoreView(); break;
-        case 5: createOtherView(); break;
-        default: break;
+        case 1:
+            createAreaView();
+            break;
+        case 2:
+            createHeroView();
+            break;
+        case 3:
+            createMyItemView();
+            break;
+        case 4:
+            createStoreView();
+            break;
+        case 5:
+            createOtherView();
+            break;
+        default:
+            break;
     }
     if (headView) headView->setVisible(tab != 1);
 }
@@ -430,11 +442,21 @@ engine::Layer* HelloWorld::getMyItemView() const {
     return std::find(children.begin(), children.end(), myItemView) != children.end() ? myItemView : nullptr;
 }
 
-void HelloWorld::showHomeView(engine::Object*) { tabBarChange(0); }
-void HelloWorld::showAreaView(engine::Object*) { tabBarChange(1); }
-void HelloWorld::showMonsterView(engine::Object*) { tabBarChange(2); }
-void HelloWorld::showMyItemView(engine::Object*) { tabBarChange(3); }
-void HelloWorld::showOtherView(engine::Object*) { tabBarChange(5); }
+void HelloWorld::showHomeView(engine::Object*) {
+    tabBarChange(0);
+}
+void HelloWorld::showAreaView(engine::Object*) {
+    tabBarChange(1);
+}
+void HelloWorld::showMonsterView(engine::Object*) {
+    tabBarChange(2);
+}
+void HelloWorld::showMyItemView(engine::Object*) {
+    tabBarChange(3);
+}
+void HelloWorld::showOtherView(engine::Object*) {
+    tabBarChange(5);
+}
 
 void HelloWorld::showEqView(engine::Object*) {
     tabBarChange(3);
@@ -526,22 +548,25 @@ bool HelloWorld::checkConfigChange(bool now) {
             case 1:
                 state->configChange = 0;
                 showTitledDialog("SYS_SystemTipMsg", "系统提示",
-                                 getLocalizedString("SYS_LatestResourcesForUpdate", "有最新的资源,点击更新"), this,
-                                 dialog_selector(HelloWorld::updateNewConfigComfirm));
+                                 getLocalizedString("SYS_LatestResourcesForUpdate", "有最新的资源,点击更新"),
+                                 this, dialog_selector(HelloWorld::updateNewConfigComfirm));
                 return true;
             case 2:
                 state->configChange = 0;
-                showTitledDialog("SYS_SystemTipMsg", "系统提示",
-                                 getLocalizedString("SYS_LatestResourcesForUpdate2", "有最新的资源，点击重启更新"),
-                                 this, dialog_selector(HelloWorld::restartGameComfirm));
+                showTitledDialog(
+                    "SYS_SystemTipMsg", "系统提示",
+                    getLocalizedString("SYS_LatestResourcesForUpdate2", "有最新的资源，点击重启更新"), this,
+                    dialog_selector(HelloWorld::restartGameComfirm));
                 return true;
             case 3:
                 state->configChange = -1;
-                showTitledDialog("SYS_SystemTipMsg", "系统提示",
-                                 getLocalizedString("SYS_LatestResourcesForUpdate2", "有最新的资源，点击重启更新"),
-                                 this, dialog_selector(HelloWorld::restartGameComfirm));
+                showTitledDialog(
+                    "SYS_SystemTipMsg", "系统提示",
+                    getLocalizedString("SYS_LatestResourcesForUpdate2", "有最新的资源，点击重启更新"), this,
+                    dialog_selector(HelloWorld::restartGameComfirm));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     ++localizableCounter;
@@ -573,8 +598,8 @@ void HelloWorld::systemMainTainning(const std::string& message) {
 }
 
 void HelloWorld::playerDataNeedSync() {
-    game()->showCommonMessage(getLocalizedString("PLAYER_DATA_NEDD_SYNC", "用户数据不同步，请重启进行同步！"), this,
-                              dialog_selector(HelloWorld::playerDataDialogCallBack));
+    game()->showCommonMessage(getLocalizedString("PLAYER_DATA_NEDD_SYNC", "用户数据不同步，请重启进行同步！"),
+                              this, dialog_selector(HelloWorld::playerDataDialogCallBack));
 }
 
 void HelloWorld::sessionValidateDialg(int) {
@@ -590,8 +615,9 @@ void HelloWorld::playerDataDialogCallBack(int) {
 }
 
 void HelloWorld::download_newClient(engine::Object*) {
-    showTitledDialog("SYS_SystemTipMsg", "系统提示", getLocalizedString("SYS_LatestClientForUpdate", "请更新新的客户端"),
-                     this, dialog_selector(HelloWorld::downLoadBtnCallBack));
+    showTitledDialog("SYS_SystemTipMsg", "系统提示",
+                     getLocalizedString("SYS_LatestClientForUpdate", "请更新新的客户端"), this,
+                     dialog_selector(HelloWorld::downLoadBtnCallBack));
 }
 
 void HelloWorld::downLoadBtnCallBack(int) {
@@ -712,7 +738,8 @@ void HelloWorld::buyGoldSucc(engine::Object* object) {
             engine::log(engine::LogLevel::Warning, "product is NULL %s", productId.c_str());
         return;
     }
-    engine::log(engine::LogLevel::Warning, "no pending purchase for product %s: nothing sent", productId.c_str());
+    engine::log(engine::LogLevel::Warning, "no pending purchase for product %s: nothing sent",
+                productId.c_str());
 }
 
 void HelloWorld::getFreeGoldSucc(engine::Object* object) {

@@ -152,7 +152,7 @@ private:
     engine::Layer* tutoLayer = nullptr;           // held by the tree
     engine::Layer* battleLoadingLayer = nullptr;  // held by the tree
     int quitPromptCount = 0;
-    engine::Layer* myItemView = nullptr;          // weak: checked against the page container
+    engine::Layer* myItemView = nullptr;  // weak: checked against the page container
     int wifiCountdown = 0;
     bool syncPending = false;
     int playerSyncCount = 0;

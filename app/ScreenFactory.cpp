@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "app/ScreenRoles.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Layer.h"
 
 namespace {

@@ -55,5 +55,6 @@ ScreenNavigation* screenNavigation();
 // The factory of a class with the screens' `static T* create(int touchPriority)`.
 template <typename T>
 void registerScreenClass(const std::string& className) {
-    registerScreenFactory(className, [](int touchPriority) -> engine::Layer* { return T::create(touchPriority); });
+    registerScreenFactory(className,
+                          [](int touchPriority) -> engine::Layer* { return T::create(touchPriority); });
 }

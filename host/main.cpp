@@ -8,6 +8,8 @@
 #include <cxxabi.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <typeinfo>
@@ -186,11 +188,13 @@ int main(int argc, char** argv) {
 
     std::vector<rilo_host::ScriptEvent> script;
     if (!options.script.empty()) {
-        auto text = files.getStringFromFile(options.script);
+        // A path as the user typed it, from the working directory (not the game's search path).
+        std::ifstream in(options.script, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string scriptError;
-        if (!text || !rilo_host::parseHostScript(*text, script, scriptError)) {
-            std::fprintf(stderr, "rilo-host: cannot use script %s: %s\n", options.script.c_str(),
-                         text ? scriptError.c_str() : "not readable");
+        if (!in.good() && !in.eof()) scriptError = "not readable";
+        if (!scriptError.empty() || !rilo_host::parseHostScript(text, script, scriptError)) {
+            std::fprintf(stderr, "rilo-host: cannot use script %s: %s\n", options.script.c_str(), scriptError.c_str());
             return 2;
         }
     }

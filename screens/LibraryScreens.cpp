@@ -4,8 +4,8 @@
 #include "battle/BattleScreens.h"
 #include "ui/kit/KitScreens.h"
 #include "ui/kit/ScreenKit.h"
-#include "ui/particles/QFPPCreator.h"
 #include "ui/movieclip/MovieClipStageLoader.h"
+#include "ui/particles/QFPPCreator.h"
 
 void registerLibraryScreens() {
     registerScreenKit();

@@ -1,7 +1,7 @@
 #pragma once
 
-// PLACEHOLDER helper: used only by the stand-in screens of screens/ listed in screens/PLACEHOLDERS.md; it goes
-// with the last of them.
+// PLACEHOLDER helper: used only by the stand-in screens of screens/ listed in screens/PLACEHOLDERS.md; it
+// goes with the last of them.
 
 class CustomerLayer;
 

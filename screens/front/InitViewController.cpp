@@ -45,7 +45,8 @@ void InitViewController::onVersion(orn::OrnASObject* payload, std::string) {
     game->configVersion = payload->getIntValue();
     game->updateGameConfig(false);
     if (!game->getConfigRegistry()) {
-        engine::log(engine::LogLevel::Warning, "getConfigVersion: configuration %d not loaded", game->configVersion);
+        engine::log(engine::LogLevel::Warning, "getConfigVersion: configuration %d not loaded",
+                    game->configVersion);
         return;
     }
     if (auto* scene = dynamic_cast<HelloWorld*>(game->mainScene)) scene->enterGame();

@@ -1,4 +1,6 @@
 // The launch as a phone runs it, background and foreground, through the real engine and host recorder.
+#include "app/GameApp.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "app/GameData.h"
+#include "app/HelloWorld.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/platform/AudioEngine.h"
@@ -20,8 +22,8 @@
 #include "platform/ZURGoldManager.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/RequestRecorder.h"
-#include "tests/support/StoreKeys.h"
 #include "tests/support/ScreenRecorders.h"
+#include "tests/support/StoreKeys.h"
 #include "util/Keys.h"
 
 namespace {
@@ -67,6 +69,10 @@ TEST_P(LaunchTest, DesignSizeOrderScaleAndTheOnlySearchPath) {
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
     EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths(), std::vector<std::string>{data.path()});
     EXPECT_EQ(GameData::getInstance()->dataDirectory, data.path());
+    EXPECT_FALSE(engine::FileUtils::getInstance().isPopupNotify());
+    EXPECT_FALSE(director->isDepthTest());
+    EXPECT_NE(dynamic_cast<HelloWorld*>(director->getRunningScene()->getChildren().front()), nullptr)
+        << "the main scene runs first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LaunchTest,
@@ -98,6 +104,18 @@ TEST_F(RelaunchTest, NomediaIsEmptiedAndANewerClipIsKept) {
 
 class FreshLaunchTest : public MainSceneFixture {};
 
+class NoClipInThePackageTest : public MainSceneFixture {
+protected:
+    void beforeLaunch() override { std::filesystem::remove(package.file(GameApp::kClipFile)); }
+};
+
+TEST_F(NoClipInThePackageTest, TheMissingClipIsLoggedAndTheLaunchGoesOn) {
+    EXPECT_TRUE(logs().mentions("launch: the package has no var/skill/ani/2001.ani"));
+    EXPECT_FALSE(std::filesystem::exists(data.file(GameApp::kClipFile)));
+    ticks(1);
+    EXPECT_TRUE(GameData::getInstance()->enteredGame);
+}
+
 TEST_F(FreshLaunchTest, TheClipIsCopiedAndTheHttpClientExists) {
     EXPECT_EQ(readAll(data.file(GameApp::kClipFile)), readAll(package.file(GameApp::kClipFile)));
     EXPECT_FALSE(readAll(data.file(GameApp::kClipFile)).empty());
@@ -112,11 +130,13 @@ TEST_F(FreshLaunchTest, BackgroundAndForegroundFollowTheirSteps) {
     app().enterBackground();
     EXPECT_FALSE(engine::Director::getInstance()->isAnimating());
     EXPECT_EQ(posts.count("APPLICATION_ENTER_BACKGROUP"), 1u);
-    EXPECT_TRUE(contains(audio.logLines(), "pauseBackgroundMusic")) << ::testing::PrintToString(audio.logLines());
+    EXPECT_TRUE(contains(audio.logLines(), "pauseBackgroundMusic"))
+        << ::testing::PrintToString(audio.logLines());
 
     app().enterForeground();
     EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
-    EXPECT_TRUE(contains(audio.logLines(), "resumeBackgroundMusic")) << ::testing::PrintToString(audio.logLines());
+    EXPECT_TRUE(contains(audio.logLines(), "resumeBackgroundMusic"))
+        << ::testing::PrintToString(audio.logLines());
     EXPECT_TRUE(GameData::getInstance()->returnedFromBackground);
     ticks(1);
     EXPECT_FALSE(GameData::getInstance()->returnedFromBackground) << "the tick takes the flag";

@@ -1,5 +1,7 @@
 // The main scene booted by the real launch on placeholder screens: root layers, the tick, tabs, the
 // back key, the gateway's dialogs, the store handlers and the faults it guards against.
+#include "app/HelloWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "app/DataManager.h"
 #include "app/GameData.h"
-#include "app/HelloWorld.h"
 #include "app/ScreenFactory.h"
 #include "data/Player.h"
 #include "data/SystemConfig.h"
@@ -91,7 +92,8 @@ TEST_F(MainSceneTest, RootLayersStartScreenAndOverlayAtTheirPlaces) {
     EXPECT_EQ(events.front().arguments.front(), "LOADING_SCREEN");
     auto audio = engine::AudioEngine::getInstance().logLines();
     EXPECT_TRUE(std::any_of(audio.begin(), audio.end(), [](const std::string& line) {
-        return line.find("playBackgroundMusic") == 0 && line.find("sounds/gameinit.mp3") != std::string::npos &&
+        return line.find("playBackgroundMusic") == 0 &&
+               line.find("sounds/gameinit.mp3") != std::string::npos &&
                line.find("loop") != std::string::npos;
     })) << ::testing::PrintToString(audio);
 }
@@ -111,10 +113,10 @@ TEST_F(MainSceneTest, TheFirstTickDeliversTheVersionAndTheGameIsEntered) {
         engine::Layer* layer;
         int priority, z;
     };
-    for (const Expected& e : {Expected{scene->getHomeView(), -100000, 100000},
-                              Expected{scene->getHeadView(), -700000, 700000},
-                              Expected{scene->getBottomView(), -700000, 700000},
-                              Expected{scene->getPageContainer(), -300000, 300000}}) {
+    for (const Expected& e :
+         {Expected{scene->getHomeView(), -100000, 100000}, Expected{scene->getHeadView(), -700000, 700000},
+          Expected{scene->getBottomView(), -700000, 700000},
+          Expected{scene->getPageContainer(), -300000, 300000}}) {
         ASSERT_NE(e.layer, nullptr);
         EXPECT_EQ(e.layer->getTouchPriority(), e.priority);
         EXPECT_EQ(e.layer->getZOrder(), e.z);
@@ -151,6 +153,14 @@ TEST_F(MainSceneTest, SyncPlayerInfoAsksOnceOnTheNextTickAndOnlyWithAPlayer) {
     ticks(2);
     EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "no host player: nothing to sync";
     EXPECT_TRUE(logs().mentions("need syncPlayerInfo"));
+
+    game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
+    engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "the ask goes out from the tick";
+    ticks(1);
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1);
+    ticks(3);
+    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1) << "once";
 }
 
 TEST_F(MainSceneTest, NetworkErrorStopsTheTickButAPendingBackKeyStillRuns) {
@@ -300,7 +310,10 @@ TEST_F(MainSceneTest, EveryTabChangeEmptiesTheLayersAndNothingChangesUnderTheLoc
     scene->getWindowLayer()->addChild(engine::Node::create());
     scene->getDialogLayer()->addChild(engine::Node::create());
     dynamic_cast<HeadViewController*>(scene->getHeadView())->showCloseBtn(true);
+    ASSERT_NE(scene->showAnimation("fight.icon", "animation/tools/battleicon"), nullptr);
+    ASSERT_GT(scene->getAnimationLayer()->getChildrenCount(), 0u);
     scene->tabBarChange(5);
+    EXPECT_EQ(scene->getAnimationLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getWindowLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getDialogLayer()->getChildrenCount(), 0u);
     EXPECT_FALSE(dynamic_cast<HeadViewController*>(scene->getHeadView())->isCloseBtnShown());
@@ -433,7 +446,8 @@ TEST_F(MainSceneTest, InjectedErrorRepliesShowTheMainScenesDialogs) {
     injector.deliver("PlayerAction.any", ReplyInjector::errorReply(64));
     injector.deliver("PlayerAction.any", ReplyInjector::errorReply(67, "维护"));
     injector.deliver("PlayerAction.any", ReplyInjector::errorReply(66));
-    EXPECT_EQ(dialogTexts(), (std::vector<std::string>{"认证失败，是否重新连接？", "维护", "用户数据不同步，请重启进行同步！"}));
+    EXPECT_EQ(dialogTexts(), (std::vector<std::string>{"认证失败，是否重新连接？", "维护",
+                                                       "用户数据不同步，请重启进行同步！"}));
     ASSERT_TRUE(dialogs.press(0, 1));
     EXPECT_EQ(bridgeCalls("exitCurGame"), 1u) << "64 offers to reconnect but leaves";
 }
@@ -456,7 +470,8 @@ TEST_F(MainSceneTest, ANewClientDialogOpensTheDownloadAddress) {
     enter();
     orn::OrnASObject* reply = orn::OrnASObject::objectWithoutClassName(2);
     reply->appendChild(orn::OrnASObject::objectWithKeyAndValues<int>("needDownLoad", 1, orn::kTypeInteger));
-    reply->appendChild(orn::OrnASObject::objectWithKeyAndValueForString("downloadUrl", "http://example.invalid/new"));
+    reply->appendChild(
+        orn::OrnASObject::objectWithKeyAndValueForString("downloadUrl", "http://example.invalid/new"));
     ReplyInjector injector(*game()->dataManager);
     injector.deliver("PlayerAction.any", reply);
     EXPECT_EQ(dialogTexts(), std::vector<std::string>{"请更新新的客户端"});
@@ -470,18 +485,19 @@ TEST_F(MainSceneTest, EveryObservedNotificationReachesItsHandler) {
     enter();
     engine::NotificationCenter& center = engine::NotificationCenter::getInstance();
     HelloWorld* scene = mainScene();
-    for (const char* name : {"NEED_DOWNLOAD_CLIENT_ERROR", "NOTIFIC_WAITING", "NOTIFIC_CANCEL_WAITING",
-                             "SHOW_EQ_IN_MYITEM_VIEW", "SHOW_ITEM_IN_MYITEM_VIEW", "SHOW_SKILL_IN_MYITEM_VIEW",
-                             "SHOW_HOME_VIEW", "SHOW_AREA_VIEW", "SHOW_MONSTER_VIEW", "SHOW_OTHER_VIEW",
-                             "SHOW_MY_ITEM_VIEW", "GAME_RESTART_EVENT", "SYNC_PLAYER_INFO", "ZUR_BUY_GOLD_SUCC",
-                             "nativeGetFreeGoldSucc"})
+    for (const char* name :
+         {"NEED_DOWNLOAD_CLIENT_ERROR", "NOTIFIC_WAITING", "NOTIFIC_CANCEL_WAITING", "SHOW_EQ_IN_MYITEM_VIEW",
+          "SHOW_ITEM_IN_MYITEM_VIEW", "SHOW_SKILL_IN_MYITEM_VIEW", "SHOW_HOME_VIEW", "SHOW_AREA_VIEW",
+          "SHOW_MONSTER_VIEW", "SHOW_OTHER_VIEW", "SHOW_MY_ITEM_VIEW", "GAME_RESTART_EVENT",
+          "SYNC_PLAYER_INFO", "ZUR_BUY_GOLD_SUCC", "nativeGetFreeGoldSucc"})
         EXPECT_TRUE(center.hasObserver(scene, name)) << name;
     struct Case {
         const char* name;
         int tab;
     };
-    for (const Case& c : {Case{"SHOW_AREA_VIEW", 1}, Case{"SHOW_MONSTER_VIEW", 2}, Case{"SHOW_MY_ITEM_VIEW", 3},
-                          Case{"SHOW_OTHER_VIEW", 5}, Case{"SHOW_HOME_VIEW", 0}, Case{"SHOW_ITEM_IN_MYITEM_VIEW", 3}}) {
+    for (const Case& c :
+         {Case{"SHOW_AREA_VIEW", 1}, Case{"SHOW_MONSTER_VIEW", 2}, Case{"SHOW_MY_ITEM_VIEW", 3},
+          Case{"SHOW_OTHER_VIEW", 5}, Case{"SHOW_HOME_VIEW", 0}, Case{"SHOW_ITEM_IN_MYITEM_VIEW", 3}}) {
         center.postNotification(c.name);
         EXPECT_EQ(scene->getCurrentTab(), c.tab) << c.name;
     }
@@ -515,7 +531,8 @@ TEST_P(ReturnDayTest, LogsTheReturnDay) {
 
 INSTANTIATE_TEST_SUITE_P(Days, ReturnDayTest,
                          ::testing::Values(ReturnCase{86400, nullptr}, ReturnCase{86401, "ReturnOnNextDay"},
-                                           ReturnCase{259201, "ReturnOn4thDay"}, ReturnCase{345600, "ReturnOn4thDay"},
+                                           ReturnCase{259201, "ReturnOn4thDay"},
+                                           ReturnCase{345600, "ReturnOn4thDay"},
                                            ReturnCase{345601, nullptr}));
 
 TEST_F(MainSceneTest, FirstEntryStoresNow) {
@@ -529,7 +546,8 @@ TEST_F(MainSceneTest, FirstEntryStoresNow) {
 TEST_F(MainSceneTest, APurchaseWithoutAPendingEntrySendsNothing) {
     enter();
     testing_support::RequestRecorder requests(*game()->dataManager);
-    engine::NotificationCenter::getInstance().postNotification("ZUR_BUY_GOLD_SUCC", engine::String::create("gems.small"));
+    engine::NotificationCenter::getInstance().postNotification("ZUR_BUY_GOLD_SUCC",
+                                                               engine::String::create("gems.small"));
     ticks(1);
     EXPECT_EQ(countOf(requests.actions(), "ShopAction.buyIngotForAmazon"), 0u);
     EXPECT_TRUE(logs().mentions("no pending purchase for product gems.small"));
@@ -558,7 +576,8 @@ TEST_F(MainSceneTest, AConfirmedPurchaseSendsItsStoredDataAndTheCreditClearsIt) 
 TEST_F(MainSceneTest, FreeGoldWithoutANumberDoesNothing) {
     enter();
     testing_support::RequestRecorder requests(*game()->dataManager);
-    engine::NotificationCenter::getInstance().postNotification("nativeGetFreeGoldSucc", engine::Dictionary::create());
+    engine::NotificationCenter::getInstance().postNotification("nativeGetFreeGoldSucc",
+                                                               engine::Dictionary::create());
     ticks(1);
     EXPECT_EQ(countOf(requests.actions(), "ShopAction.getFreeIngotForAmazon"), 0u);
 }

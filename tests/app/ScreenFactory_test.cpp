@@ -1,10 +1,11 @@
 // The seam through which app/ makes the upper folders' screens and runs their shutdown steps.
+#include "app/ScreenFactory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/ScreenFactory.h"
 #include "engine/scene/Layer.h"
 #include "tests/support/EngineFixture.h"
 

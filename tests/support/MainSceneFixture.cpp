@@ -43,10 +43,11 @@ void MainSceneFixture::SetUp() {
 
     // The package: the built one, whose files the host would copy into the writable directory.
     std::error_code error;
-    fs::copy(RILO_TEST_PACKAGE_DIR, package.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-             error);
+    fs::copy(RILO_TEST_PACKAGE_DIR, package.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
     ASSERT_FALSE(error) << error.message();
-    fs::copy(package.path(), data.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    fs::copy(package.path(), data.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             error);
     ASSERT_FALSE(error) << error.message();
     fs::remove(data.file(GameApp::kClipFile), error);
     if (options_.installKey) {

@@ -28,9 +28,9 @@ public:
     struct Options {
         int frameWidth = 640, frameHeight = 960;
         bool withGl = false;
-        bool launch = true;      // false: only HelloWorld::scene, on a 320 x 480 design
+        bool launch = true;  // false: only HelloWorld::scene, on a 320 x 480 design
         int needBackKey = 0;
-        int shopIsVisible = 1;  // the packet also holds one gem pack, kGemPackProduct
+        int shopIsVisible = 1;   // the packet also holds one gem pack, kGemPackProduct
         bool installKey = true;  // false: the packet is enciphered under the stored setting's key
     };
     static const xxtea::Key kConfigKey;
