@@ -79,7 +79,8 @@ bool LoopbackTcpPeer::waitForBytes(std::size_t count, double timeoutSeconds) con
 
 bool LoopbackTcpPeer::waitForClient(double timeoutSeconds) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return clientFd_ >= 0; });
+    return changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                             [&] { return clientFd_ >= 0; });
 }
 
 bool LoopbackTcpPeer::send(const std::string& bytes) {

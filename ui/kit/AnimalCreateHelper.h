@@ -14,10 +14,11 @@ public:
     engine::Animation* createAnimation(int from, int to, float delay, const std::string& format,
                                        const std::string& text, bool restore);
     // Frames 1 .. count, or count .. 1 when reverse.
-    engine::Animation* createAnimation(int count, float delay, const std::string& format, const std::string& text,
-                                       bool reverse, bool restore);
+    engine::Animation* createAnimation(int count, float delay, const std::string& format,
+                                       const std::string& text, bool reverse, bool restore);
 
 private:
     AnimalCreateHelper() = default;
-    engine::Animation* build(int first, int last, int step, float delay, const std::string& format, bool restore);
+    engine::Animation* build(int first, int last, int step, float delay, const std::string& format,
+                             bool restore);
 };

@@ -58,7 +58,8 @@ void AudioManager::setAllowMusic(bool on) {
     allowMusic_ = on;
     riloAudio::storeSwitch(Switches::kMusicSetting, on);
     engine::AudioEngine& audio = engine::AudioEngine::getInstance();
-    if (!on) audio.stopBackgroundMusic();
+    if (!on)
+        audio.stopBackgroundMusic();
     else if (!audio.isBackgroundMusicPlaying() && !currentMusic_.empty())
         audio.playBackgroundMusic(soundPath(currentMusic_), true);
 }

@@ -21,8 +21,9 @@ CustomeTableViewCell::CustomeTableViewCell() {
     band->setAnchorPoint(engine::Point(0, 0));
     band->setPosition(0, 0);
     addChild(band);
-    engine::LabelTTF* label = engine::LabelTTF::create("", FONT_ZH_USE, kFontSize, kLabelSize,
-                                                       engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    engine::LabelTTF* label =
+        engine::LabelTTF::create("", FONT_ZH_USE, kFontSize, kLabelSize, engine::TextHAlignment::Center,
+                                 engine::TextVAlignment::Center);
     label->setPosition(kLabelAt);
     label->setColor(kLabelColour);
     label->setTag(kLabelTag);

@@ -65,7 +65,8 @@ bool CustomerAdView::init() {
     loading->setPosition(centre);
     container_->addChild(loading, kLoadingZOrder);
 
-    engine::LayerColor* back = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), kBackSide, kBackSide);
+    engine::LayerColor* back =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), kBackSide, kBackSide);
     back->ignoreAnchorPointForPosition(false);
     back->setAnchorPoint(engine::Point(0, 1));
     back->setPosition(kPictureCorner.x, kPictureCorner.y + size.height);
@@ -91,8 +92,8 @@ bool CustomerAdView::init() {
 std::string CustomerAdView::imageFileNameFor(const std::string& name) {
     std::string flat = name;
     for (char& c : flat) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-';
         if (!plain) c = '_';
     }
     return flat + ".jpg";
@@ -137,7 +138,8 @@ void CustomerAdView::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRes
     const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
     engine::ImagePixels pixels;
     std::string why;
-    if (!engine::decodeImage(bytes, body.size(), engine::detectImageFormat(bytes, body.size()), pixels, why)) {
+    if (!engine::decodeImage(bytes, body.size(), engine::detectImageFormat(bytes, body.size()), pixels,
+                             why)) {
         engine::log(engine::LogLevel::Warning, "get image error");
         return;
     }

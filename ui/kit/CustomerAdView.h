@@ -17,7 +17,8 @@ public:
     CUSTOMER_LAYER_CREATE(CustomerAdView)
     bool init() override;
 
-    void showAdView(const std::string& name, int number, const std::string& imageUrl, const std::string& extra);
+    void showAdView(const std::string& name, int number, const std::string& imageUrl,
+                    const std::string& extra);
     void menuClick(engine::Object* sender);
     void loadImageSucc();
     void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);

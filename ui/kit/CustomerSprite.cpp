@@ -52,7 +52,8 @@ T* CustomerSprite::fromPath(const std::string& path) {
     if (path.empty()) return nullptr;
     if (engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(path)) {
         return make<T>([texture](T* s) {
-            return s->initWithTexture(texture, engine::Rect(engine::Point(0, 0), texture->getContentSize()), false);
+            return s->initWithTexture(texture, engine::Rect(engine::Point(0, 0), texture->getContentSize()),
+                                      false);
         });
     }
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().spriteFrameByName(path))
@@ -98,9 +99,9 @@ void CustomerSprite::unselected() {
 
 void CustomerSprite::setGray(bool gray) {
     if (gray == gray_) return;
-    engine::ShaderProgram* program = gray ? greyProgram()
-                                          : engine::ShaderCache::getInstance().programForKey(
-                                                engine::ShaderCache::kPositionTextureColor);
+    engine::ShaderProgram* program =
+        gray ? greyProgram()
+             : engine::ShaderCache::getInstance().programForKey(engine::ShaderCache::kPositionTextureColor);
     // Without a GL context there is no program to switch to; the flag still follows.
     if (program) setShaderProgram(program);
     gray_ = gray;
@@ -127,7 +128,9 @@ void CustomerSpriteBar::setBarType(int type) {
 
 void CustomerSpriteBar::setPercentage(float fraction) {
     engine::Rect rect = full_;
-    if (barType_ == 0) rect.size.width = full_.size.width * fraction;
-    else rect.size.height = full_.size.height * fraction;
+    if (barType_ == 0)
+        rect.size.width = full_.size.width * fraction;
+    else
+        rect.size.height = full_.size.height * fraction;
     setTextureRect(rect);
 }

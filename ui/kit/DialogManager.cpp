@@ -52,7 +52,8 @@ int DialogManager::getChildCount() const {
 }
 
 void DialogManager::show(const std::string& title, const std::string& message, const std::string& button1,
-                         const std::string& button2, const std::string& button3, const std::string& notification) {
+                         const std::string& button2, const std::string& button3,
+                         const std::string& notification) {
     engine::Director* director = engine::Director::getInstance();
     if (director->isPaused()) return;
     director->pause();
@@ -62,9 +63,11 @@ void DialogManager::show(const std::string& title, const std::string& message, c
 void DialogManager::showNetWorkError(bool restartOnly, int code) {
     if (engine::Director::getInstance()->isPaused()) return;
     // The localised text is never a format: the code goes into a literal of our own.
-    const std::string title = text("connectionFail", "Connection failed") + engine::formatString(",code:%d", code);
+    const std::string title =
+        text("connectionFail", "Connection failed") + engine::formatString(",code:%d", code);
     if (restartOnly)
-        show(title, text("connectionFailReStart", "Unable to connect with the server,\nPlease restart the game"),
+        show(title,
+             text("connectionFailReStart", "Unable to connect with the server,\nPlease restart the game"),
              restart(), "", "", kRestartEvent);
     else
         show(title, text("cannotConectionToServer", "Unable to connect with the server"),
@@ -84,16 +87,21 @@ void DialogManager::showSystemInRemian(const std::string& message) {
 }
 
 void DialogManager::showMessageFromServer(const std::string& message, int, int type) {
-    if (type == 1) show(hint(), message, restart(), "", "", kRestartEvent);
-    else if (type == 2) show(hint(), message, quit(), "", "", kQuitEvent);
-    else show(hint(), message, okay(), "", "", kDialogCallback);
+    if (type == 1)
+        show(hint(), message, restart(), "", "", kRestartEvent);
+    else if (type == 2)
+        show(hint(), message, quit(), "", "", kQuitEvent);
+    else
+        show(hint(), message, okay(), "", "", kDialogCallback);
 }
 
 void DialogManager::showNeedDownloadNewClient(const std::string&) {
     show(text("SYS_SystemTipMsg", "System prompt"),
-         text("SYS_LatestClientForUpdate", "Please update to the latest version"), okay(), "", "", kDownloadEvent);
+         text("SYS_LatestClientForUpdate", "Please update to the latest version"), okay(), "", "",
+         kDownloadEvent);
 }
 
 void DialogManager::showConfirmQuitDialog() {
-    show(hint(), text("quitgame1", "Are you sure to quit"), quit(), text("UI:N:Back", "Back"), "", kQuitConfirmEvent);
+    show(hint(), text("quitgame1", "Are you sure to quit"), quit(), text("UI:N:Back", "Back"), "",
+         kQuitConfirmEvent);
 }

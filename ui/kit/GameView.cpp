@@ -41,8 +41,8 @@ constexpr const char* kNativeDialog = "NAVITE_DIALOG_CALLBACK";
 constexpr const char* kPlayerInfoChange = "PLAYER_INFO_CHANGE";
 constexpr int kThirdPartKinds[] = {1, 2};
 
-const char* const kListened[] = {kWaiting,    kCancelWaiting,   kThirdPartLogin, kPlayServerLogin,
-                                 kQuitGame,   kQuitGameConfirm, kNativeDialog};
+const char* const kListened[] = {kWaiting,  kCancelWaiting,   kThirdPartLogin, kPlayServerLogin,
+                                 kQuitGame, kQuitGameConfirm, kNativeDialog};
 
 // The topmost layer child of a root layer, or null.
 engine::Layer* topmostLayer(engine::Node* parent) {
@@ -74,7 +74,8 @@ void GameView::destroyInstance() {
 
 GameView::~GameView() {
     if (listening_)
-        for (const char* name : kListened) engine::NotificationCenter::getInstance().removeObserver(this, name);
+        for (const char* name : kListened)
+            engine::NotificationCenter::getInstance().removeObserver(this, name);
 }
 
 void GameView::setSearchPath() {
@@ -153,8 +154,10 @@ void GameView::onQuitGame(engine::Object*) {
 
 void GameView::onQuitGameConfirm(engine::Object* object) {
     auto* answer = dynamic_cast<engine::Integer*>(object);
-    if (answer && answer->getValue() == 0) ZURManager::getInstance()->exitCurGame();
-    else engine::Director::getInstance()->resume();
+    if (answer && answer->getValue() == 0)
+        ZURManager::getInstance()->exitCurGame();
+    else
+        engine::Director::getInstance()->resume();
 }
 
 void GameView::onNativeDialog(engine::Object*) {
@@ -181,8 +184,10 @@ void GameView::tick(float) {
 void GameView::keyBackClicked() {
     engine::Layer* target = topmostLayer(dialogLayer_);
     if (!target) target = topmostLayer(windowLayer_);
-    if (target) target->keyBackClicked();
-    else DialogManager::getInstance()->showConfirmQuitDialog();
+    if (target)
+        target->keyBackClicked();
+    else
+        DialogManager::getInstance()->showConfirmQuitDialog();
 }
 
 void GameView::restartGame() {

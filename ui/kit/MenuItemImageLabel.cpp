@@ -20,15 +20,17 @@ MenuItemImageLabel* MenuItemImageLabel::create() {
                                                         nullptr, false, nullptr, nullptr);
 }
 
-MenuItemImageLabel* MenuItemImageLabel::create(const char* text, const char* normalImage, const char* selectedImage,
-                                               const char* disabledImage, engine::Object* target,
-                                               engine::SEL_MenuHandler selector) {
+MenuItemImageLabel* MenuItemImageLabel::create(const char* text, const char* normalImage,
+                                               const char* selectedImage, const char* disabledImage,
+                                               engine::Object* target, engine::SEL_MenuHandler selector) {
     return engine::createObjectWith<MenuItemImageLabel>(&MenuItemImageLabel::initWith, text, normalImage,
-                                                        selectedImage, disabledImage, false, target, selector);
+                                                        selectedImage, disabledImage, false, target,
+                                                        selector);
 }
 
-MenuItemImageLabel* MenuItemImageLabel::create(const char* text, const char* normalImage, const char* selectedImage,
-                                               engine::Object* target, engine::SEL_MenuHandler selector) {
+MenuItemImageLabel* MenuItemImageLabel::create(const char* text, const char* normalImage,
+                                               const char* selectedImage, engine::Object* target,
+                                               engine::SEL_MenuHandler selector) {
     return create(text, normalImage, selectedImage, nullptr, target, selector);
 }
 
@@ -40,8 +42,8 @@ MenuItemImageLabel* MenuItemImageLabel::create(const char* text, const char* nor
 MenuItemImageLabel* MenuItemImageLabel::createWithFrameName(const char* text, const char* frameName,
                                                             engine::Object* target,
                                                             engine::SEL_MenuHandler selector) {
-    return engine::createObjectWith<MenuItemImageLabel>(&MenuItemImageLabel::initWith, text, frameName, nullptr,
-                                                        nullptr, true, target, selector);
+    return engine::createObjectWith<MenuItemImageLabel>(&MenuItemImageLabel::initWith, text, frameName,
+                                                        nullptr, nullptr, true, target, selector);
 }
 
 bool MenuItemImageLabel::initWith(const char* text, const char* normal, const char* selected,
@@ -54,8 +56,8 @@ bool MenuItemImageLabel::initWith(const char* text, const char* normal, const ch
     selectColour_ = fromFrame ? kFrameSelect : kFileSelect;
     unselectColour_ = fromFrame ? kFrameUnselect : kFileUnselect;
     const engine::Size size = getNormalImage() ? getNormalImage()->getContentSize() : engine::Size();
-    label_ = engine::LabelTTF::create(text ? text : "", fromFrame ? FONT_ZH_USE_C : FONT_ZH_USE, fontSize_, size,
-                                      engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    label_ = engine::LabelTTF::create(text ? text : "", fromFrame ? FONT_ZH_USE_C : FONT_ZH_USE, fontSize_,
+                                      size, engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     if (!label_) return false;
     label_->setAnchorPoint(engine::Point(0, 0));
     label_->setPosition(0, 0);

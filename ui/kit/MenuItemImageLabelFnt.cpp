@@ -20,9 +20,10 @@ MenuItemImageLabelFnt* MenuItemImageLabelFnt::create() {
 }
 
 MenuItemImageLabelFnt* MenuItemImageLabelFnt::create(const char* text, const char* normalImage,
-                                                     engine::Object* target, engine::SEL_MenuHandler selector) {
-    return engine::createObjectWith<MenuItemImageLabelFnt>(&MenuItemImageLabelFnt::initWith, text, normalImage,
-                                                           target, selector);
+                                                     engine::Object* target,
+                                                     engine::SEL_MenuHandler selector) {
+    return engine::createObjectWith<MenuItemImageLabelFnt>(&MenuItemImageLabelFnt::initWith, text,
+                                                           normalImage, target, selector);
 }
 
 bool MenuItemImageLabelFnt::initWith(const char* text, const char* normalImage, engine::Object* target,

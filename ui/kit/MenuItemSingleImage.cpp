@@ -18,10 +18,12 @@ MenuItemSingleImage* MenuItemSingleImage::create() {
 
 MenuItemSingleImage* MenuItemSingleImage::create(const char* image, engine::Object* target,
                                                  engine::SEL_MenuHandler selector) {
-    return engine::createObjectWith<MenuItemSingleImage>(&MenuItemSingleImage::initWith, image, target, selector);
+    return engine::createObjectWith<MenuItemSingleImage>(&MenuItemSingleImage::initWith, image, target,
+                                                         selector);
 }
 
-bool MenuItemSingleImage::initWith(const char* image, engine::Object* target, engine::SEL_MenuHandler selector) {
+bool MenuItemSingleImage::initWith(const char* image, engine::Object* target,
+                                   engine::SEL_MenuHandler selector) {
     return initWithNormalSprite(imageOf(image), nullptr, nullptr, target, selector);
 }
 
@@ -69,9 +71,9 @@ void MenuItemSingleImage::activate() {
         return;
     }
     inSecondConfirm_ = true;
-    runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::ScaleTo::create(kPulseSeconds, press_.restX * kPulseHigh, press_.restY * kPulseHigh),
-                                 engine::ScaleTo::create(kPulseSeconds, press_.restX * kPulseLow, press_.restY * kPulseLow))));
+    runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::ScaleTo::create(kPulseSeconds, press_.restX * kPulseHigh, press_.restY * kPulseHigh),
+        engine::ScaleTo::create(kPulseSeconds, press_.restX * kPulseLow, press_.restY * kPulseLow))));
     scheduleOnce(schedule_selector(MenuItemSingleImage::showSecondConfirmAniFinish), kSecondConfirmSeconds);
 }
 

@@ -18,7 +18,8 @@ public:
     static constexpr float kSecondConfirmSeconds = 5.0f;
 
     static MenuItemSingleImage* create();
-    static MenuItemSingleImage* create(const char* image, engine::Object* target, engine::SEL_MenuHandler selector);
+    static MenuItemSingleImage* create(const char* image, engine::Object* target,
+                                       engine::SEL_MenuHandler selector);
 
     void setNormalSpriteFrame(engine::SpriteFrame* frame);
     void setMenuItemStatusChangeSelector(SEL_MenuItemStatusChange selector) { statusChange_ = selector; }

@@ -140,8 +140,9 @@ void OrnSocketManager::clearAllReqAndResp() {
 
 bool OrnSocketManager::frameMessage(const std::string& text, std::string& frame) {
     if (text.size() > kMaxMessageBytes) {
-        engine::log(engine::LogLevel::Warning, "socket message of %zu bytes refused: a frame holds at most %zu",
-                    text.size(), kMaxMessageBytes);
+        engine::log(engine::LogLevel::Warning,
+                    "socket message of %zu bytes refused: a frame holds at most %zu", text.size(),
+                    kMaxMessageBytes);
         return false;
     }
     frame = engine::formatString("%04d", static_cast<int>(text.size()));

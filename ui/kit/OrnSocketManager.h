@@ -11,7 +11,12 @@
 
 namespace orn {
 
-enum socketErrorTypeEnum { kSocketErrorNone = 0, kSocketErrorConnect = 1, kSocketErrorReceive = 2, kSocketErrorSend = 3 };
+enum socketErrorTypeEnum {
+    kSocketErrorNone = 0,
+    kSocketErrorConnect = 1,
+    kSocketErrorReceive = 2,
+    kSocketErrorSend = 3
+};
 
 // Enciphered, length-prefixed text messages over TCP on two worker threads: each frame is four
 // decimal digits (the payload length) and the payload, the text enciphered over whole words with the

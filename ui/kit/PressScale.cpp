@@ -8,8 +8,10 @@ void PressScale::remember(engine::Node* node) {
 }
 
 void PressScale::press(engine::Node* node, float factor, bool rememberAlways) {
-    if (node->getActionByTag(kActionTag)) node->stopActionByTag(kActionTag);
-    else if (rememberAlways || restX == 0) remember(node);
+    if (node->getActionByTag(kActionTag))
+        node->stopActionByTag(kActionTag);
+    else if (rememberAlways || restX == 0)
+        remember(node);
     engine::Action* scale = engine::ScaleTo::create(kSeconds, restX * factor, restY * factor);
     scale->setTag(kActionTag);
     node->runAction(scale);

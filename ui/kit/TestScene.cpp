@@ -48,8 +48,8 @@ bool TestScene::init() {
 
 bool TestScene::ccTouchBegan(engine::Touch*, engine::Event*) {
     ++touches_;
-    GameData::getInstance()->showCommonMessage(touches_ % 2 == 1 ? kOddMessage : kEvenMessage, nullptr, nullptr,
-                                               kMessageStyle);
+    GameData::getInstance()->showCommonMessage(touches_ % 2 == 1 ? kOddMessage : kEvenMessage, nullptr,
+                                               nullptr, kMessageStyle);
     return true;
 }
 

@@ -35,8 +35,8 @@ bool TopLayer::ccTouchBegan(engine::Touch*, engine::Event*) {
 }
 
 void TopLayer::addShowPiao(const std::string& text, int good) {
-    engine::LabelTTF* label = engine::LabelTTF::create(text, FONT_ZH_USE, kToastFontSize,
-                                                       engine::Size(kToastWidth, 0), engine::TextHAlignment::Center);
+    engine::LabelTTF* label = engine::LabelTTF::create(
+        text, FONT_ZH_USE, kToastFontSize, engine::Size(kToastWidth, 0), engine::TextHAlignment::Center);
     label->setColor(good != 0 ? kGoodColour : kBadColour);
     queue_.emplace_back(label);
 }
@@ -49,8 +49,9 @@ void TopLayer::update(float) {
     const float x = std::trunc(visible.width * 0.5f);
     const float baseY = std::trunc(visible.height * 0.5f);
     auto rise = [this] {
-        return engine::Sequence::create(engine::MoveBy::create(kToastSeconds, kToastRise),
-                                        engine::CallFuncN::create([this](engine::Node* node) { removeLabel(node); }));
+        return engine::Sequence::create(
+            engine::MoveBy::create(kToastSeconds, kToastRise),
+            engine::CallFuncN::create([this](engine::Node* node) { removeLabel(node); }));
     };
     for (std::size_t i = 0; i < shown.size(); ++i) {
         engine::LabelTTF* label = shown[i].get();

@@ -19,8 +19,10 @@ engine::Node* windowLayer() {
 std::vector<std::string> splitFields(const std::string& text, char separator) {
     std::vector<std::string> fields(1);
     for (char c : text) {
-        if (c == separator) fields.emplace_back();
-        else fields.back() += c;
+        if (c == separator)
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }
@@ -46,7 +48,8 @@ int WindowManager::getCurWindowZOrder() const {
     int z = kStep * getChildCount() + kStep;
     if (engine::Node* layer = windowLayer())
         for (engine::Node* child : layer->getChildren())
-            if (dynamic_cast<CustomerLayer*>(child) && child->getZOrder() >= z) z = child->getZOrder() + kStep;
+            if (dynamic_cast<CustomerLayer*>(child) && child->getZOrder() >= z)
+                z = child->getZOrder() + kStep;
     return z;
 }
 

@@ -29,7 +29,8 @@ public:
 };
 
 std::string pngBytes() {
-    const std::vector<uint8_t> rgba = {10, 200, 30, 255, 10, 200, 30, 255, 10, 200, 30, 255, 10, 200, 30, 255};
+    const std::vector<uint8_t> rgba = {10, 200, 30, 255, 10, 200, 30, 255,
+                                       10, 200, 30, 255, 10, 200, 30, 255};
     const std::vector<uint8_t> png = testing_support::makePngRgba(2, 2, rgba);
     return std::string(png.begin(), png.end());
 }

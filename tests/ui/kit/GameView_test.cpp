@@ -95,8 +95,8 @@ TEST_F(GameViewTest, InitGameAddsTheThreeLayersLogsTheStartAndRegistersTheLoader
 
     NodeLoaderRegistry& loaders = NodeLoaderRegistry::getInstance();
     EXPECT_EQ(loaders.size(), 5u);
-    for (const char* name :
-         {"CustomerSprite", "MenuItemSingleImage", "MenuItemImageLabelFnt", "MenuItemImageLabel", "CustomerSpriteBar"})
+    for (const char* name : {"CustomerSprite", "MenuItemSingleImage", "MenuItemImageLabelFnt",
+                             "MenuItemImageLabel", "CustomerSpriteBar"})
         EXPECT_TRUE(loaders.hasLoader(name)) << name;
     EXPECT_NE(dynamic_cast<MenuItemSingleImage*>(loaders.createNode("MenuItemSingleImage")), nullptr);
     EXPECT_EQ(loaders.createNode("Unknown"), nullptr);
@@ -250,9 +250,10 @@ TEST_F(GameViewTest, NativeDialogsPauseAndAreIgnoredWhilePaused) {
 
     director()->resume();
     dialogs->showNetWorkError(true, 4);
-    EXPECT_EQ(nativeDialogs().back(),
-              "Connection failed,code:4|Unable to connect with the server,\nPlease restart the game|Restart|||"
-              "GAME_RESTART_EVENT");
+    EXPECT_EQ(
+        nativeDialogs().back(),
+        "Connection failed,code:4|Unable to connect with the server,\nPlease restart the game|Restart|||"
+        "GAME_RESTART_EVENT");
     director()->resume();
     dialogs->showMessageFromServer("Maintenance", 0, 2);
     EXPECT_EQ(nativeDialogs().back(), "Hint|Maintenance|Quit|||QUIT_GAME");

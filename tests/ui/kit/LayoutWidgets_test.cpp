@@ -67,8 +67,8 @@ TEST_F(LayoutWidgetsTest, ImageLabelTakesItsStyleFromHowItIsBuilt) {
     ASSERT_NE(texture, nullptr);
     engine::SpriteFrameCache::getInstance().addSpriteFrame(
         engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 120, 48)), "button_frame.png");
-    MenuItemImageLabel* fromFrame =
-        MenuItemImageLabel::createWithFrameName("Go", "button_frame.png", &target, menu_selector(Target::pressed));
+    MenuItemImageLabel* fromFrame = MenuItemImageLabel::createWithFrameName("Go", "button_frame.png", &target,
+                                                                            menu_selector(Target::pressed));
     ASSERT_NE(fromFrame, nullptr);
     EXPECT_EQ(fromFrame->getLabel()->getFontName(), "Arial-BoldMT");
     EXPECT_EQ(fromFrame->getLabel()->getFontSize(), 14);

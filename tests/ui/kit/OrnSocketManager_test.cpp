@@ -121,7 +121,8 @@ TEST_F(OrnSocketManagerTest, MalformedHeaderRecordsAReceiveErrorAndCloses) {
 }
 
 TEST_F(OrnSocketManagerTest, ClosedPortReportsConnectionError) {
-    EXPECT_EQ(manager->connectionToSocket("127.0.0.1", testing_support::LoopbackHttpServer::closedPort()), -2);
+    EXPECT_EQ(manager->connectionToSocket("127.0.0.1", testing_support::LoopbackHttpServer::closedPort()),
+              -2);
     EXPECT_TRUE(logs().mentions("Connection error"));
     EXPECT_FALSE(manager->isConnected());
 }

@@ -83,7 +83,8 @@ TEST_F(TestSceneTest, WebViewOnTheTallScreenGoesToTheHostInFramePixels) {
 }
 
 TEST_F(TestSceneTest, AnimationsTakeCachedFramesInOrderAndSkipMissingOnes) {
-    const std::vector<uint8_t> png = testing_support::makePngRgba(80, 20, std::vector<uint8_t>(80 * 20 * 4, 255));
+    const std::vector<uint8_t> png =
+        testing_support::makePngRgba(80, 20, std::vector<uint8_t>(80 * 20 * 4, 255));
     package.write("walk.png", std::string(png.begin(), png.end()));
     engine::Texture2D* texture = engine::TextureCache::getInstance().addImage("walk.png");
     ASSERT_NE(texture, nullptr);
