@@ -11,7 +11,9 @@ namespace {
 
 AudioManager* g_instance = nullptr;
 
-bool switchIsOn(const char* key) {
+}  // namespace
+
+bool isSwitchOn(const char* key) {
     const std::string stored = engine::UserDefault::getInstance().getStringForKey(key);
     return stored.empty() || stored == "1";
 }
@@ -21,8 +23,6 @@ void storeSwitch(const char* key, bool on) {
     settings.setStringForKey(key, on ? "1" : "0");
     settings.flush();
 }
-
-}  // namespace
 
 AudioManager* AudioManager::getInstance() {
     if (!g_instance) {
@@ -44,9 +44,9 @@ void AudioManager::initialize() {
 }
 
 void AudioManager::initSound() {
-    const bool music = switchIsOn(kMusicSetting);
+    const bool music = isSwitchOn(kMusicSetting);
     setAllowMusic(music);
-    const bool effects = switchIsOn(kSoundEffectSetting);
+    const bool effects = isSwitchOn(kSoundEffectSetting);
     engine::AudioEngine& audio = engine::AudioEngine::getInstance();
     audio.setBackgroundMusicVolume(musicVolume);
     audio.setEffectsVolume(effectsVolume);

@@ -4,6 +4,11 @@
 
 namespace riloAudio {
 
+// A switch of the settings store: missing, empty or "1" is on.
+bool isSwitchOn(const char* key);
+// Stores "1" or "0" and flushes.
+void storeSwitch(const char* key, bool on);
+
 // The one way the game plays music and effects: names are files under "sounds/", and the two switches
 // of the settings screen live in the settings store ("Music", "SoundEffectFX": "1" on, "0" off; missing
 // or empty counts as on). Main thread only.

@@ -12,6 +12,7 @@ const char* const kSaveFileKeySetting = "RILO_SAVE_FILE_KEY";
 const char* const kConfigKeySetting = "RILO_CONFIG_KEY";
 const char* const kBteaKeySetting = "RILO_BTEA_KEY";
 const char* const kRemoteCallKeySetting = "RILO_REMOTE_CALL_KEY";
+const char* const kSocketKeySetting = "RILO_SOCKET_KEY";
 const char* const kStoreSetupKeySetting = "RILO_STORE_SETUP_KEY";
 const char* const kAccountCredentialSetting = "RILO_ACCOUNT_CREDENTIAL";
 const char* const kSessionTokenSetting = "RILO_SESSION_TOKEN";
@@ -44,11 +45,13 @@ struct Overrides {
     std::optional<xxtea::Key> config;
     std::optional<std::string> bteaText;
     std::optional<xxtea::Key> remoteCall;
+    std::optional<xxtea::Key> socket;
     // Read from the settings store.
     std::optional<xxtea::Key> saveFileSetting;
     std::optional<xxtea::Key> configSetting;
     std::optional<std::string> bteaTextSetting;
     std::optional<xxtea::Key> remoteCallSetting;
+    std::optional<xxtea::Key> socketSetting;
 };
 
 Overrides& overrides() {
@@ -80,12 +83,14 @@ void loadSettings() {
     const auto saveFile = keySetting(kSaveFileKeySetting);
     const auto config = keySetting(kConfigKeySetting);
     const auto remoteCall = keySetting(kRemoteCallKeySetting);
+    const auto socket = keySetting(kSocketKeySetting);
     const std::string btea = engine::UserDefault::getInstance().getStringForKey(kBteaKeySetting);
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
     o.saveFileSetting = saveFile;
     o.configSetting = config;
     o.remoteCallSetting = remoteCall;
+    o.socketSetting = socket;
     o.bteaTextSetting = btea.empty() ? std::nullopt : std::optional<std::string>(btea);
 }
 
@@ -167,6 +172,12 @@ xxtea::Key remoteCallKey() {
     return pick(o.remoteCall, o.remoteCallSetting, kSaveFileKey);
 }
 
+xxtea::Key socketKey() {
+    Overrides& o = overrides();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return pick(o.socket, o.socketSetting, kSaveFileKey);
+}
+
 std::string bteaKeyText() {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
@@ -193,6 +204,11 @@ void installRemoteCallKey(const xxtea::Key& key) {
     overrides().remoteCall = key;
 }
 
+void installSocketKey(const xxtea::Key& key) {
+    std::lock_guard<std::mutex> lock(overrides().mutex);
+    overrides().socket = key;
+}
+
 void reset() {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);
@@ -200,10 +216,12 @@ void reset() {
     o.config.reset();
     o.bteaText.reset();
     o.remoteCall.reset();
+    o.socket.reset();
     o.saveFileSetting.reset();
     o.configSetting.reset();
     o.bteaTextSetting.reset();
     o.remoteCallSetting.reset();
+    o.socketSetting.reset();
 }
 
 }  // namespace keys

@@ -15,14 +15,18 @@ extern const char* const kSaveFileKeySetting;
 extern const char* const kConfigKeySetting;
 extern const char* const kBteaKeySetting;
 extern const char* const kRemoteCallKeySetting;
+extern const char* const kSocketKeySetting;
 extern const char* const kStoreSetupKeySetting;
 extern const char* const kAccountCredentialSetting;
 extern const char* const kSessionTokenSetting;
 
-// Save file and socket frames.
+// The save file.
 xxtea::Key saveFileKey();
 // Remote-call bodies, both ways. Its default is the save-file key's, which the game server speaks.
 xxtea::Key remoteCallKey();
+// The socket manager's text frames, both ways. Its default is the
+// save-file key's, which the socket peer speaks.
+xxtea::Key socketKey();
 // Only the configuration packet.
 xxtea::Key configKey();
 // Key text of the `btea` blocks.
@@ -60,6 +64,7 @@ void installSaveFileKey(const xxtea::Key& key);
 void installConfigKey(const xxtea::Key& key);
 void installBteaKeyText(const std::string& text);
 void installRemoteCallKey(const xxtea::Key& key);
+void installSocketKey(const xxtea::Key& key);
 void reset();
 
 }  // namespace keys

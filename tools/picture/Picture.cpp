@@ -143,4 +143,70 @@ bool encodePng(const Canvas& canvas, std::vector<uint8_t>& out, std::string& err
     return engine::encodePng(canvas.rgba.data(), canvas.width, canvas.height, out, error);
 }
 
+bool parseGlyphs(const std::vector<std::string>& lines, const std::string& name, std::vector<Glyph>& out,
+                 std::string& error) {
+    for (std::size_t i = 0; i < lines.size(); i += 1 + kGlyphHeight) {
+        const std::string& head = lines[i];
+        if (head.rfind("glyph ", 0) != 0) {
+            error = name + ": expected a glyph line, got \"" + head + "\"";
+            return false;
+        }
+        const std::string glyphName = head.substr(6);
+        const char c = glyphName == "space" ? ' ' : glyphName.size() == 1 ? glyphName[0] : 0;
+        if (!c) {
+            error = name + ": bad glyph name \"" + glyphName + "\"";
+            return false;
+        }
+        if (i + kGlyphHeight >= lines.size()) {
+            error = name + ": glyph " + glyphName + " is cut short";
+            return false;
+        }
+        Glyph glyph;
+        glyph.character = c;
+        glyph.rows.assign(lines.begin() + static_cast<long>(i) + 1, lines.begin() + static_cast<long>(i) + 1 + kGlyphHeight);
+        for (const std::string& row : glyph.rows)
+            if (row.size() != kGlyphWidth || row.find_first_not_of("#.") != std::string::npos) {
+                error = name + ": glyph " + glyphName + " has a bad row \"" + row + "\"";
+                return false;
+            }
+        out.push_back(std::move(glyph));
+    }
+    return true;
+}
+
+bool readGlyphFile(const std::string& path, std::vector<Glyph>& out, std::string& error) {
+    std::vector<std::string> lines;
+    return readSourceLines(path, lines, error) && parseGlyphs(lines, path, out, error);
+}
+
+void drawGlyph(Canvas& canvas, const Glyph& glyph, int left, int top, int scale, const uint8_t ink[4]) {
+    for (int y = 0; y < kGlyphHeight; ++y)
+        for (int x = 0; x < kGlyphWidth; ++x)
+            if (glyph.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#')
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx) canvas.set(left + x * scale + dx, top + y * scale + dy, ink);
+}
+
+BitmapFont makeBitmapFont(const std::vector<Glyph>& glyphs, const std::string& face, const std::string& pageFile,
+                          int scale, const uint8_t ink[4]) {
+    const int glyphW = kGlyphWidth * scale, glyphH = kGlyphHeight * scale, pad = 1;
+    BitmapFont font;
+    font.page = Canvas(static_cast<int>(glyphs.size()) * (glyphW + pad), glyphH);
+    font.fnt = "info face=\"" + face + "\" size=" + std::to_string(glyphH) +
+               " bold=0 italic=0 unicode=1 stretchH=100 spacing=1,1\n"
+               "common lineHeight=" +
+               std::to_string(glyphH + 3) + " base=" + std::to_string(glyphH) +
+               " scaleW=" + std::to_string(font.page.width) + " scaleH=" + std::to_string(font.page.height) +
+               " pages=1 packed=0\npage id=0 file=\"" + pageFile + "\"\nchars count=" +
+               std::to_string(glyphs.size()) + "\n";
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const int x = static_cast<int>(i) * (glyphW + pad);
+        drawGlyph(font.page, glyphs[i], x, 0, scale, ink);
+        font.fnt += "char id=" + std::to_string(static_cast<int>(glyphs[i].character)) + " x=" + std::to_string(x) +
+                    " y=0 width=" + std::to_string(glyphW) + " height=" + std::to_string(glyphH) +
+                    " xoffset=0 yoffset=0 xadvance=" + std::to_string(glyphW + scale) + " page=0 chnl=15\n";
+    }
+    return font;
+}
+
 }  // namespace picture

@@ -40,6 +40,28 @@ bool parsePicture(const std::vector<std::string>& lines, const std::string& name
                   std::string& error);
 bool readPictureFile(const std::string& path, Canvas& out, std::string& error);
 
+// Pixel glyphs of 5 x 7 cells: "glyph X" (or "glyph space") followed by 7 rows of '#' (ink) and '.'.
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+struct Glyph {
+    char character = 0;
+    std::vector<std::string> rows;
+};
+bool parseGlyphs(const std::vector<std::string>& lines, const std::string& name, std::vector<Glyph>& out,
+                 std::string& error);
+bool readGlyphFile(const std::string& path, std::vector<Glyph>& out, std::string& error);
+// Draws a glyph with cells of `scale` pixels at (left, top).
+void drawGlyph(Canvas& canvas, const Glyph& glyph, int left, int top, int scale, const uint8_t ink[4]);
+
+// A bitmap font of the glyphs at `scale` pixels a cell, in one row of one page: the ".fnt" text
+// (naming `pageFile`, relative to the ".fnt") and the page picture.
+struct BitmapFont {
+    std::string fnt;
+    Canvas page;
+};
+BitmapFont makeBitmapFont(const std::vector<Glyph>& glyphs, const std::string& face, const std::string& pageFile,
+                          int scale, const uint8_t ink[4]);
+
 // The canvas as an RGBA PNG, written atomically.
 bool writePng(const std::string& path, const Canvas& canvas, std::string& error);
 // The canvas as PNG bytes.

@@ -22,7 +22,13 @@ constexpr int kJpegQuality = 90;
 struct Entry {
     std::string output;
     Canvas canvas;
+    // A bitmap font: the ".fnt" text; the canvas is its page, written beside it.
+    bool font = false;
+    std::string fnt;
 };
+
+constexpr int kFontScale = 3;
+const uint8_t kFontInk[4] = {255, 255, 255, 255};
 
 bool fail(const std::string& why) {
     std::fprintf(stderr, "make_placeholders: %s\n", why.c_str());
@@ -44,6 +50,15 @@ bool safeOutput(const std::string& name) {
     while (std::getline(parts, part, '/'))
         if (part.empty() || part == "..") return false;
     return true;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The page picture of a font: the ".fnt" name with ".png".
+std::string pageOf(const std::string& fnt) {
+    return fnt.substr(0, fnt.size() - 4) + ".png";
 }
 
 bool parseLine(const std::string& src, const std::string& line, int number, Entry& out) {
@@ -70,18 +85,36 @@ bool parseLine(const std::string& src, const std::string& line, int number, Entr
         std::string error;
         return picture::readPictureFile(src + "/" + source, out.canvas, error) || fail(where + error);
     }
+    if (kind == "font") {
+        std::string source, rest;
+        if (!(in >> source) || (in >> rest) || !safeOutput(source) || !endsWith(out.output, ".fnt"))
+            return fail(where + "expected font OUTPUT.fnt GLYPHS");
+        std::vector<picture::Glyph> glyphs;
+        std::string error;
+        if (!picture::readGlyphFile(src + "/" + source, glyphs, error)) return fail(where + error);
+        const std::string page = pageOf(out.output);
+        picture::BitmapFont font = picture::makeBitmapFont(
+            glyphs, std::filesystem::path(out.output).stem().string(), std::filesystem::path(page).filename().string(),
+            kFontScale, kFontInk);
+        out.font = true;
+        out.fnt = std::move(font.fnt);
+        out.canvas = std::move(font.page);
+        return true;
+    }
     return fail(where + "unknown kind \"" + kind + "\"");
 }
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 bool write(const std::string& out, const Entry& entry) {
     const std::string path = out + "/" + entry.output;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error) return fail("cannot make the folder of " + path);
+    if (entry.font) {
+        std::string why;
+        return (picture::writePng(out + "/" + pageOf(entry.output), entry.canvas, why) || fail(why)) &&
+               (engine::FileUtils::writeFileAtomically(path, entry.fnt) || fail("cannot write " + path));
+    }
     if (endsWith(entry.output, ".jpg")) {
         std::vector<unsigned char> bytes;
         if (!encodeJpeg(entry.canvas.rgba.data(), entry.canvas.width, entry.canvas.height, true, kJpegQuality,

@@ -23,48 +23,9 @@ bool fail(const std::string& why) {
     return false;
 }
 
-bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::string error;
-    return picture::readSourceLines(path, lines, error) || fail(error);
-}
-
 bool readPicture(const std::string& path, Canvas& out) {
     std::string error;
     return picture::readPictureFile(path, out, error) || fail(error);
-}
-
-constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
-
-bool readGlyphs(const std::string& path, std::vector<std::pair<char, std::vector<std::string>>>& glyphs) {
-    std::vector<std::string> lines;
-    if (!readLines(path, lines)) return false;
-    for (size_t i = 0; i < lines.size(); i += 1 + kGlyphHeight) {
-        const std::string& head = lines[i];
-        if (head.rfind("glyph ", 0) != 0) return fail(path + ": expected a glyph line, got \"" + head + "\"");
-        std::string name = head.substr(6);
-        char c = name == "space" ? ' ' : name.size() == 1 ? name[0] : 0;
-        if (!c) return fail(path + ": bad glyph name \"" + name + "\"");
-        if (i + kGlyphHeight >= lines.size()) return fail(path + ": glyph " + name + " is cut short");
-        std::vector<std::string> rows(lines.begin() + static_cast<long>(i) + 1,
-                                      lines.begin() + static_cast<long>(i) + 1 + kGlyphHeight);
-        for (const std::string& row : rows)
-            if (row.size() != kGlyphWidth || row.find_first_not_of("#.") != std::string::npos)
-                return fail(path + ": glyph " + name + " has a bad row \"" + row + "\"");
-        glyphs.emplace_back(c, rows);
-    }
-    return true;
-}
-
-// Draws a glyph with cells of `scale` pixels at (left, top).
-void drawGlyph(Canvas& canvas, const std::vector<std::string>& rows, int left, int top, int scale,
-               const uint8_t ink[4]) {
-    for (int y = 0; y < kGlyphHeight; ++y)
-        for (int x = 0; x < kGlyphWidth; ++x)
-            if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx)
-                        canvas.set(left + x * scale + dx, top + y * scale + dy, ink);
 }
 
 bool writeText(const std::string& path, const std::string& text) {
@@ -108,8 +69,7 @@ bool makeAtlas(const std::string& src, const std::string& out) {
 }
 
 // Ten cells of 24 x 30 pixels (12 x 15 points at content scale 2), '0' first.
-bool makeDigitSheet(const std::vector<std::pair<char, std::vector<std::string>>>& glyphs,
-                    const std::string& out) {
+bool makeDigitSheet(const std::vector<picture::Glyph>& glyphs, const std::string& out) {
     const int cellW = 24, cellH = 30, scale = 4;
     const uint8_t ink[4] = {255, 255, 255, 255};
     const uint8_t paper[4] = {40, 120, 200, 255};
@@ -118,34 +78,18 @@ bool makeDigitSheet(const std::vector<std::pair<char, std::vector<std::string>>>
         for (int y = 1; y < cellH - 1; ++y)
             for (int x = 1; x < cellW - 1; ++x) sheet.set(i * cellW + x, y, paper);
         for (const auto& glyph : glyphs)
-            if (glyph.first == '0' + i)
-                drawGlyph(sheet, glyph.second, i * cellW + (cellW - kGlyphWidth * scale) / 2,
-                          (cellH - kGlyphHeight * scale) / 2, scale, ink);
+            if (glyph.character == '0' + i)
+                picture::drawGlyph(sheet, glyph, i * cellW + (cellW - picture::kGlyphWidth * scale) / 2,
+                                   (cellH - picture::kGlyphHeight * scale) / 2, scale, ink);
     }
     return writePng(out + "/digits.png", sheet);
 }
 
 // Every glyph at 3 pixels a cell, in one row of the page.
-bool makeBitmapFont(const std::vector<std::pair<char, std::vector<std::string>>>& glyphs,
-                    const std::string& out) {
-    const int scale = 3, glyphW = kGlyphWidth * scale, glyphH = kGlyphHeight * scale, pad = 1;
+bool makeBitmapFont(const std::vector<picture::Glyph>& glyphs, const std::string& out) {
     const uint8_t ink[4] = {255, 230, 120, 255};
-    Canvas page(static_cast<int>(glyphs.size()) * (glyphW + pad), glyphH);
-    std::string fnt =
-        "info face=\"testcard\" size=" + std::to_string(glyphH) +
-        " bold=0 italic=0 unicode=1 stretchH=100 spacing=1,1\n"
-        "common lineHeight=" +
-        std::to_string(glyphH + 3) + " base=" + std::to_string(glyphH) +
-        " scaleW=" + std::to_string(page.width) + " scaleH=" + std::to_string(page.height) +
-        " pages=1 packed=0\npage id=0 file=\"font.png\"\nchars count=" + std::to_string(glyphs.size()) + "\n";
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        int x = static_cast<int>(i) * (glyphW + pad);
-        drawGlyph(page, glyphs[i].second, x, 0, scale, ink);
-        fnt += "char id=" + std::to_string(static_cast<int>(glyphs[i].first)) + " x=" + std::to_string(x) +
-               " y=0 width=" + std::to_string(glyphW) + " height=" + std::to_string(glyphH) +
-               " xoffset=0 yoffset=0 xadvance=" + std::to_string(glyphW + scale) + " page=0 chnl=15\n";
-    }
-    return writePng(out + "/font.png", page) && writeText(out + "/font.fnt", fnt);
+    const picture::BitmapFont font = picture::makeBitmapFont(glyphs, "testcard", "font.png", 3, ink);
+    return writePng(out + "/font.png", font.page) && writeText(out + "/font.fnt", font.fnt);
 }
 
 }  // namespace
@@ -163,9 +107,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Canvas sprite(0, 0);
-    std::vector<std::pair<char, std::vector<std::string>>> glyphs;
+    std::vector<picture::Glyph> glyphs;
+    std::string glyphError;
     bool ok = readPicture(src + "/sprite.txt", sprite) && writePng(out + "/sprite.png", sprite) &&
-              makeAtlas(src, out) && readGlyphs(src + "/glyphs.txt", glyphs) && makeDigitSheet(glyphs, out) &&
+              makeAtlas(src, out) && (picture::readGlyphFile(src + "/glyphs.txt", glyphs, glyphError) || fail(glyphError)) && makeDigitSheet(glyphs, out) &&
               makeBitmapFont(glyphs, out);
     return ok ? 0 : 1;
 }
