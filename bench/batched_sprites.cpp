@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -34,14 +35,8 @@ Texture2D* sheet() {
 }
 
 void BM_BatchedSpritesAndLabelsFrame(benchmark::State& state) {
-    markMainThread();
-    auto clock = std::make_shared<VirtualClock>();
-    Clock::install(clock);
-    Director::resetInstance();
+    auto clock = startBenchEngine();
     Director* director = Director::getInstance();
-    director->getOpenGLView()->setFrameSize(640, 960);
-    director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::ShowAll);
-    director->setContentScaleFactor(2);
     if (!GLContext::create(640, 960)) {
         state.SkipWithError(("no GL context: " + GLContext::lastError()).c_str());
         return;

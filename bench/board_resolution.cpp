@@ -7,6 +7,7 @@
 
 #include "app/GameData.h"
 #include "battle/BallViewController.h"
+#include "bench/BenchEngine.h"
 #include "battle/GameLayer.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Object.h"
@@ -23,20 +24,13 @@ using namespace engine;
 namespace {
 
 struct Battle {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<VirtualClock> clock = startBenchEngine();
     Retained<CustomerRandom> random;
     Retained<GameLayer> layer;
     CustomerRandom shuffle;
 
     Battle() {
-        markMainThread();
-        Clock::install(clock);
-        Director::resetInstance();
-        Director* director = Director::getInstance();
-        director->getOpenGLView()->setFrameSize(640, 960);
-        director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::ShowAll);
-        director->setContentScaleFactor(2.0f);
-        director->runWithScene(Scene::create());
+        Director::getInstance()->runWithScene(Scene::create());
         FileUtils::getInstance().setSearchPaths({std::string(RILO_BENCH_PACKAGE_DIR) + "/"});
         registerMovieClipStageLoader();
         GameData::getInstance()->fightRunning = true;

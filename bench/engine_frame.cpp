@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Object.h"
 #include "engine/core/ActionManager.h"
@@ -41,19 +42,12 @@ public:
 };
 
 struct Engine {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<VirtualClock> clock = startBenchEngine();
     std::vector<Retained<Ticker>> tickers;
     std::vector<Retained<Watcher>> watchers;
 
     Engine() {
-        markMainThread();
-        Clock::install(clock);
-        Director::resetInstance();
-        Director* director = Director::getInstance();
-        director->getOpenGLView()->setFrameSize(640, 960);
-        director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::ShowAll);
-        director->setContentScaleFactor(2.0f);
-        director->runWithScene(Scene::create());
+        Director::getInstance()->runWithScene(Scene::create());
         AutoreleasePool::getInstance().drain();
     }
     ~Engine() {

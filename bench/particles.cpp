@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Object.h"
 #include "engine/core/Director.h"
@@ -61,17 +62,10 @@ std::string limitEffect() {
 }
 
 struct Engine {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<VirtualClock> clock = startBenchEngine();
     Engine() {
-        markMainThread();
-        Clock::install(clock);
         PPLib::resetParticleClock();
-        Director::resetInstance();
-        Director* director = Director::getInstance();
-        director->getOpenGLView()->setFrameSize(640, 960);
-        director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::ShowAll);
-        director->setContentScaleFactor(2.0f);
-        director->runWithScene(Scene::create());
+        Director::getInstance()->runWithScene(Scene::create());
         AutoreleasePool::getInstance().drain();
     }
     ~Engine() {
