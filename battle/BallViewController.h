@@ -124,7 +124,6 @@ private:
     engine::Retained<QFXMovieClipStage> stage_;
     engine::Retained<BallActionListener> listeners_[3];
     std::map<std::string, std::vector<engine::Retained<HeroShowAction>>> waiting_;
-    engine::Action* flight_ = nullptr;
 };
 
 // A point of the quadratic curve through the given control values after `elapsed` of `duration`.
