@@ -1,27 +1,31 @@
 // The desktop host: plays the part of the phone's host application. It copies the package into a
 // writable directory, makes the GL context, launches the application, steps the frame loop on a
 // virtual clock, saves the frames asked for as PNG and prints what the frames left behind.
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <typeinfo>
 #include <string>
 #include <system_error>
+#include <typeinfo>
 
+#include "app/GameApp.h"
+#include "app/GameData.h"
+#include "app/HelloWorld.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/core/KeypadDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/platform/AudioEngine.h"
@@ -30,15 +34,12 @@
 #include "engine/render/Font.h"
 #include "engine/render/GLContext.h"
 #include "engine/scene/Layer.h"
-#include "app/GameApp.h"
-#include "app/GameData.h"
-#include "app/HelloWorld.h"
-#include "engine/core/KeypadDispatcher.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
 #include "host/HostRecorder.h"
 #include "host/HostScript.h"
 #include "host/bridge/FakeHostBridge.h"
+#include "net/QFResourceCenter.h"
 #include "screens/LibraryScreens.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +210,8 @@ int main(int argc, char** argv) {
     rilo_host::HostRecorder recorder;
     if (library) {
         registerLibraryScreens();
+        // The resource centre's passes run on the director's scheduler, frame by frame.
+        QFResourceCenter::setStartHook([](QFResourceCenter& centre) { centre.startOnMainLoop(); });
         application = std::make_unique<GameApp>();
     } else {
         application = std::make_unique<rilo_host::HostApplication>(options.scene);
