@@ -1,44 +1,49 @@
 // The desktop host: plays the part of the phone's host application. It copies the package into a
 // writable directory, makes the GL context, launches the application, steps the frame loop on a
 // virtual clock, saves the frames asked for as PNG and prints what the frames left behind.
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <typeinfo>
 #include <string>
 #include <system_error>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
+#include "app/GameApp.h"
+#include "app/GameData.h"
+#include "app/HelloWorld.h"
+#include "app/ProtectedCredential.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/core/KeypadDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TouchDispatcher.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/Font.h"
 #include "engine/render/GLContext.h"
 #include "engine/scene/Layer.h"
-#include "app/GameApp.h"
-#include "app/GameData.h"
-#include "app/HelloWorld.h"
-#include "engine/core/KeypadDispatcher.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
 #include "host/HostRecorder.h"
 #include "host/HostScript.h"
 #include "host/bridge/FakeHostBridge.h"
+#include "net/QFResourceCenter.h"
 #include "screens/LibraryScreens.h"
 
 namespace fs = std::filesystem;
@@ -207,14 +212,32 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<engine::Application> application;
     rilo_host::HostRecorder recorder;
+    // The start-up screen's log lines (states, route, entry) with the frame they came in, kept for the
+    // summary; every line still goes to stderr as before.
+    long currentFrame = 0;
+    std::vector<std::pair<long, std::string>> startupStates;
+    std::vector<std::string> startupLines;
     if (library) {
+        engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+            std::fprintf(stderr, "[%s] %s\n", engine::logLevelName(level), line.c_str());
+            static const std::string kState = "start-up: state ";
+            if (line.compare(0, kState.size(), kState) == 0) {
+                startupStates.emplace_back(currentFrame, line.substr(kState.size()));
+            } else if (line.compare(0, 16, "start-up: route ") == 0 ||
+                       line == "start-up: entering the game") {
+                startupLines.push_back(line + " at frame " + std::to_string(currentFrame));
+            }
+        });
         registerLibraryScreens();
+        // The resource centre's passes run on the director's scheduler, frame by frame.
+        QFResourceCenter::setStartHook([](QFResourceCenter& centre) { centre.startOnMainLoop(); });
         application = std::make_unique<GameApp>();
     } else {
         application = std::make_unique<rilo_host::HostApplication>(options.scene);
     }
     if (!application->launch()) {
         std::fprintf(stderr, "rilo-host: launch failed\n");
+        engine::resetLogSink();
         return 1;
     }
     if (library) {
@@ -238,6 +261,7 @@ int main(int argc, char** argv) {
     std::size_t nextEvent = 0;
     long ranFrames = 0;
     for (long i = 0; i < options.frames; ++i) {
+        currentFrame = i + 1;
         clock->advance(options.dt);
         const double now = static_cast<double>(i + 1) * options.dt;
         while (nextEvent < script.size() && script[nextEvent].at <= now + 1e-9) {
@@ -324,6 +348,17 @@ int main(int argc, char** argv) {
         std::printf("entered game: %s, tab %d\n", game->enteredGame ? "yes" : "no",
                     scene ? scene->getCurrentTab() : -1);
         std::printf("ticks: %ld\n", rilo_host::currentTick());
+        std::string states;
+        for (const auto& state : startupStates)
+            states +=
+                (states.empty() ? "" : ", ") + state.second + " (frame " + std::to_string(state.first) + ")";
+        std::printf("start-up: states %s\n", states.empty() ? "none" : states.c_str());
+        for (const std::string& line : startupLines) std::printf("%s\n", line.c_str());
+        const std::string stored =
+            engine::UserDefault::getInstance().getStringForKey(ProtectedCredential::kSettingKey, "");
+        std::printf("credential: %s\n", stored.empty()                        ? "none"
+                                        : ProtectedCredential::load().empty() ? "unreadable"
+                                                                              : "stored (protected)");
         for (const std::string& line : engine::AudioEngine::getInstance().logLines())
             std::printf("audio: %s\n", line.c_str());
         std::map<std::string, int> byMethod;
@@ -332,6 +367,9 @@ int main(int argc, char** argv) {
         recorder.detach();
     }
     if (!endReason.empty()) std::printf("ended: %s at frame %ld\n", endReason.c_str(), ranFrames);
-    if (library) shutdownGameLibrary();
+    if (library) {
+        shutdownGameLibrary();
+        engine::resetLogSink();
+    }
     return screenshotsOk ? 0 : 1;
 }

@@ -8,10 +8,10 @@
 #include "screens/front/GameSetViewController.h"
 #include "screens/front/HeadViewController.h"
 #include "screens/front/HomeViewController.h"
-#include "screens/front/InitViewController.h"
 #include "screens/front/NormalView.h"
 #include "screens/front/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
+#include "screens/front/startup/InitViewController.h"
 
 void registerFrontScreens() {
     registerScreenClass<InitViewController>("InitViewController");

@@ -112,8 +112,7 @@ protected:
 TEST_F(NoClipInThePackageTest, TheMissingClipIsLoggedAndTheLaunchGoesOn) {
     EXPECT_TRUE(logs().mentions("launch: the package has no var/skill/ani/2001.ani"));
     EXPECT_FALSE(std::filesystem::exists(data.file(GameApp::kClipFile)));
-    ticks(1);
-    EXPECT_TRUE(GameData::getInstance()->enteredGame);
+    EXPECT_TRUE(bootToEntry());
 }
 
 TEST_F(FreshLaunchTest, TheClipIsCopiedAndTheHttpClientExists) {
@@ -150,8 +149,7 @@ TEST_F(FreshLaunchTest, AForegroundAfterEntryCommitsAPendingPurchase) {
     app().enterBackground();
     app().enterForeground();
     EXPECT_TRUE(requests.actions().empty()) << "no commit before the game is entered";
-    ticks(1);
-    ASSERT_TRUE(GameData::getInstance()->enteredGame);
+    ASSERT_TRUE(bootToEntry());
     requests.clear();
     app().enterBackground();
     app().enterForeground();
@@ -176,9 +174,8 @@ protected:
 };
 
 TEST_F(StoredKeyTest, TheLaunchReadsTheKeyBeforeThePacket) {
-    ticks(1);
+    EXPECT_TRUE(bootToEntry());
     EXPECT_NE(GameData::getInstance()->getConfigRegistry(), nullptr);
-    EXPECT_TRUE(GameData::getInstance()->enteredGame);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The main scene booted by the real launch on placeholder screens: root layers, the tick, tabs, the
-// back key, the gateway's dialogs, the store handlers and the faults it guards against.
+// The main scene booted by the real launch through the start-up screen, on placeholder pages: root
+// layers, the tick, tabs, the back key, the gateway's dialogs, the store handlers and the faults it
+// guards against.
 #include "app/HelloWorld.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,8 @@ protected:
     MainSceneTest() = default;
     explicit MainSceneTest(Options options) : MainSceneFixture(options) {}
 
-    // The start-up placeholder has asked for the version; one tick delivers it and enters the game.
-    void enter() {
-        ticks(1);
-        ASSERT_TRUE(game()->enteredGame);
-    }
+    // The start-up screen logs in on the fresh data directory and enters the game.
+    void enter() { ASSERT_TRUE(bootToEntry()); }
     std::vector<std::string> dialogTexts() const { return dialogs.texts(); }
     size_t bridgeCalls(const std::string& method) const { return host->callsOf(method).size(); }
     CustomerLayer* pages() const { return dynamic_cast<CustomerLayer*>(mainScene()->getPageContainer()); }
@@ -98,13 +96,14 @@ TEST_F(MainSceneTest, RootLayersStartScreenAndOverlayAtTheirPlaces) {
     })) << ::testing::PrintToString(audio);
 }
 
-TEST_F(MainSceneTest, TheFirstTickDeliversTheVersionAndTheGameIsEntered) {
-    frames(5);
-    EXPECT_FALSE(game()->enteredGame) << "nothing is delivered before the first tick";
+TEST_F(MainSceneTest, TheStartUpScreenDeliversTheVersionLogsInAndTheGameIsEntered) {
+    frames(6);
+    EXPECT_FALSE(game()->enteredGame) << "the start-up screen has not logged in yet";
     EXPECT_EQ(game()->configVersion, 0);
-    frames(1);
+    EXPECT_NE(mainScene()->getStartScreen(), nullptr);
+    ASSERT_TRUE(bootToEntry());
     EXPECT_EQ(game()->configVersion, 1100003);
-    ASSERT_TRUE(game()->enteredGame);
+    ASSERT_NE(game()->getHostPlayer(), nullptr) << "the account created on the fresh data directory";
     EXPECT_TRUE(game()->chatEnabled);
     EXPECT_EQ(TutoHelper::getInstance()->getStep(), TutoHelper::kFinishedStep);
     HelloWorld* scene = mainScene();
@@ -148,6 +147,7 @@ TEST_F(MainSceneTest, HomeTownShowsOverEmptyLayersAndHidesUnderAPage) {
 
 TEST_F(MainSceneTest, SyncPlayerInfoAsksOnceOnTheNextTickAndOnlyWithAPlayer) {
     enter();
+    game()->setHostPlayer(nullptr);
     engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
     EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0);
     ticks(2);
@@ -326,6 +326,7 @@ TEST_F(MainSceneTest, EveryTabChangeEmptiesTheLayersAndNothingChangesUnderTheLoc
 
 TEST_F(MainSceneTest, HeroTabWithoutAPlayerLeavesTheContainerEmpty) {
     enter();
+    game()->setHostPlayer(nullptr);
     mainScene()->tabBarChange(2);
     EXPECT_EQ(mainScene()->getPageContainer()->getChildrenCount(), 0u);
     EXPECT_TRUE(logs().mentions("hero page: no host player or main hero"));
@@ -513,8 +514,7 @@ struct ReturnCase {
 class ReturnDayTest : public MainSceneTest, public ::testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(ReturnDayTest, LogsTheReturnDay) {
-    ticks(1);
-    ASSERT_TRUE(game()->enteredGame);
+    enter();
     // enterGame only looks at the stored time with a host player; run it again with one.
     game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
     engine::UserDefault::getInstance().setDoubleForKey("FIRST_ENTER_GAME", game()->now() - GetParam().since);
@@ -536,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(Days, ReturnDayTest,
                                            ReturnCase{345601, nullptr}));
 
 TEST_F(MainSceneTest, FirstEntryStoresNow) {
-    ticks(1);
+    enter();
     game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
     engine::UserDefault::getInstance().setDoubleForKey("FIRST_ENTER_GAME", 0);
     mainScene()->enterGame();

@@ -101,25 +101,58 @@ TEST_F(HostProgram, TestCardScreenshotShowsEveryElement) {
 TEST_F(HostProgram, DefaultRunBootsTheLibraryOnAFreshCopyOfThePackage) {
     HostRun run = runHost("--data " + dir.file("data"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    for (const char* line :
-         {"data directory: ", "\nframes: 600\n", "\nsimulated seconds: 10.000\n", "\ndesign size: 320 x 480\n",
-          "\nviewport: (0, 0, 640, 960)\n", "\ntouch dispatch: on, ", "\nscheduled selectors: ",
-          "\nrunning actions: ", "\nnodes: ", "\naudio calls: ", "\nlog lines: debug ",
-          "\nlaunch: frame 1, 320 x 480 from 640 x 960, resolution order [], tall no, scale 2, 2001.ani copied\n",
-          "\nlayer: InitViewController priority -100000 z 100000\n",
-          "\nlayer: WindowLayer priority -800000 z 800000\n",
-          "\nlayer: TutoLayer priority -1800000 z 1800000 (hidden)\n",
-          "\nlayer: AnimationLayer priority -2201000 z 2199000\n",
-          "\nlayer: DialogLayer priority -2200000 z 2200000\n",
-          "\nlayer: RiLoTopLayer priority -100010000 z 100010000\n",
-          "\nrequest: GameConfigAction.getConfigVersion at frame 1\n",
-          "\nreply: GameConfigAction.getConfigVersion delivered at tick 1 (frame 6): success\n",
-          "\nconfiguration: version 1100003, 35 sections\n", "\nentered game: yes, tab -1\n", "\nticks: 100\n",
-          "\naudio: playBackgroundMusic sounds/gameinit.mp3"})
+    for (const char* line : {"data directory: ",
+                             "\nframes: 600\n",
+                             "\nsimulated seconds: 10.000\n",
+                             "\ndesign size: 320 x 480\n",
+                             "\nviewport: (0, 0, 640, 960)\n",
+                             "\ntouch dispatch: on, ",
+                             "\nscheduled selectors: ",
+                             "\nrunning actions: ",
+                             "\nnodes: ",
+                             "\naudio calls: ",
+                             "\nlog lines: debug ",
+                             "\nlaunch: frame 1, 320 x 480 from 640 x 960, resolution order [], tall no, "
+                             "scale 2, 2001.ani copied\n",
+                             "\nlayer: InitViewController priority -100000 z 100000\n",
+                             "\nlayer: WindowLayer priority -800000 z 800000\n",
+                             "\nlayer: TutoLayer priority -1800000 z 1800000 (hidden)\n",
+                             "\nlayer: AnimationLayer priority -2201000 z 2199000\n",
+                             "\nlayer: DialogLayer priority -2200000 z 2200000\n",
+                             "\nlayer: RiLoTopLayer priority -100010000 z 100010000\n",
+                             "\nrequest: GameConfigAction.getConfigVersion at frame ",
+                             "\nreply: GameConfigAction.getConfigVersion delivered at tick ",
+                             "\nrequest: PlayerAction.createPlayerWithHero at frame ",
+                             "\nreply: PlayerAction.createPlayerWithHero delivered at tick ",
+                             "] start-up: state 26\n",
+                             "] start-up: state 32\n",
+                             "] start-up: entering the game\n",
+                             "\nstart-up: states 1 (frame 1), 4 (frame 1), ",
+                             ", 26 (frame ",
+                             ", 32 (frame ",
+                             "\nstart-up: route login chooser at frame ",
+                             "\nstart-up: entering the game at frame ",
+                             "\ncredential: stored (protected)\n",
+                             "\nconfiguration: version 1100003, 35 sections\n",
+                             "\nentered game: yes, tab -1\n",
+                             "\nticks: 100\n",
+                             "\naudio: playBackgroundMusic sounds/gameinit.mp3"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_EQ(run.out.find("warning: touch dispatch is still off"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("no movie-clip loader"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("ended: "), std::string::npos) << run.out;
+    // The start-up screen asks for the version, then creates the account on the fresh directory;
+    // both replies succeed.
+    auto lineAt = [&](size_t at) {
+        return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('\n', at) - at);
+    };
+    const size_t version = run.out.find("reply: GameConfigAction.getConfigVersion delivered");
+    const size_t created = run.out.find("reply: PlayerAction.createPlayerWithHero delivered");
+    ASSERT_NE(version, std::string::npos) << run.out;
+    ASSERT_NE(created, std::string::npos) << run.out;
+    EXPECT_LT(version, created) << run.out;
+    for (const std::string& reply : {lineAt(version), lineAt(created)})
+        EXPECT_EQ(reply.substr(reply.size() - 9), ": success") << reply;
     EXPECT_NE(run.out.find("data directory: " + dir.file("data") + "/\n"), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/zh-en/local_ui.plist")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/var/skill/ani/2001.ani")));
@@ -146,12 +179,12 @@ TEST_F(HostProgram, ScriptedTapsAndTheQuitPromptEndTheRun) {
     EXPECT_NE(tab.out.find("entered game: yes, tab 3\n"), std::string::npos) << tab.out;
 
     // The sample asks for the back key through the tick; its prompt's OK leaves the game.
-    dir.write("quit.txt", "1 back\n1.5 tap 100 185\n");
+    dir.write("quit.txt", "2 back\n2.5 tap 100 185\n");
     HostRun quit = runHost("--frames 600 --script " + dir.file("quit.txt") + " --data " + dir.file("data2"));
     ASSERT_EQ(quit.exitCode, 0) << quit.out;
     EXPECT_NE(quit.out.find("dialog: \"您确定要退出游戏么？\" style 2"), std::string::npos) << quit.out;
-    EXPECT_NE(quit.out.find("ended: exitCurGame at frame 90\n"), std::string::npos) << quit.out;
-    EXPECT_NE(quit.out.find("\nframes: 90\n"), std::string::npos) << quit.out;
+    EXPECT_NE(quit.out.find("ended: exitCurGame at frame 150\n"), std::string::npos) << quit.out;
+    EXPECT_NE(quit.out.find("\nframes: 150\n"), std::string::npos) << quit.out;
 }
 
 TEST_F(HostProgram, BackgroundStopsFramesAndMusicUntilTheForeground) {
@@ -175,7 +208,8 @@ TEST_F(HostProgram, ABadScriptLineIsRefusedWithItsNumber) {
 }
 
 TEST_F(HostProgram, TheLastScreenshotShowsThePlaceholderScreens) {
-    HostRun run = runHost("--frames 30 --data " + dir.file("data") + " --screenshot-last " + dir.file("boot.png"));
+    HostRun run =
+        runHost("--frames 120 --data " + dir.file("data") + " --screenshot-last " + dir.file("boot.png"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     engine::Image* shot = engine::Image::createWithImageFile(dir.file("boot.png"));
     ASSERT_NE(shot, nullptr);

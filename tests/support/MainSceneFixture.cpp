@@ -15,6 +15,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/render/TextureCache.h"
 #include "net/QFResourceCenter.h"
+#include "platform/KeyStore.h"
 #include "screens/LibraryScreens.h"
 #include "screens/front/TutoHelper.h"
 #include "tests/support/GlContext.h"
@@ -62,6 +63,10 @@ void MainSceneFixture::SetUp() {
         ASSERT_TRUE(ensureGlContext(options_.frameWidth, options_.frameHeight));
     }
     registerLibraryScreens();
+    // The resource centre's passes run on the director's scheduler, on the virtual clock.
+    QFResourceCenter::setStartHook([](QFResourceCenter& centre) { centre.startOnMainLoop(); });
+    keyStore_ = std::make_unique<FileKeyStore>(keyDir_.file("keys"));
+    setKeyStore(keyStore_.get());
     beforeLaunch();
     if (options_.launch) {
         ASSERT_TRUE(app_.launch());
@@ -80,6 +85,8 @@ void MainSceneFixture::TearDown() {
     GameData* game = GameData::getInstance();
     game->setMessagePresenter(nullptr);
     QFResourceCenter::setStageLoader(nullptr);
+    QFResourceCenter::setStartHook(nullptr);
+    setKeyStore(nullptr);
     clearScreenFactories();
     TutoHelper::getInstance()->reset();
     GameData::resetInstance();
@@ -103,6 +110,17 @@ void MainSceneFixture::writePacket(const xxtea::Key& key) {
     pack["productID"] = std::string("1,") + kGemPackProduct;
     pack["anProductID"] = kGemPackProduct;
     sections["IngotConfig"].append(pack);
+    // The starting heroes the start-up's account creation picks from.
+    for (int i = 0; i < 3; ++i) {
+        Json::Value hero(Json::objectValue);
+        hero["gid"] = 1001 + i;
+        hero["hcid"] = 1011 + i;
+        hero["select"] = i < 2 ? 1 : 0;
+        sections["PlayerHeroConfig"].append(hero);
+        Json::Value kind(Json::objectValue);
+        kind["gid"] = 1011 + i;
+        sections["HeroConfig"].append(kind);
+    }
     std::string error;
     orn::OrnASObject* body = configpack::bodyFromSources(sections, error);
     ASSERT_NE(body, nullptr) << error;
@@ -113,6 +131,12 @@ void MainSceneFixture::writePacket(const xxtea::Key& key) {
 
 void MainSceneFixture::ticks(int n) {
     step(static_cast<int>(std::lround(n * kTick / kFrame)));
+}
+
+bool MainSceneFixture::bootToEntry(int maxFrames) {
+    GameData* game = GameData::getInstance();
+    for (int frame = 0; frame < maxFrames && !game->enteredGame; ++frame) step(1);
+    return game->enteredGame;
 }
 
 HelloWorld* MainSceneFixture::mainScene() const {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/GameApp.h"
 #include "app/HelloWorld.h"
+#include "platform/KeyStore.h"
 #include "tests/support/SaveDirFixture.h"
 #include "tests/support/ScreenRecorders.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TouchInjector.h"
 #include "util/Xxtea.h"
 
@@ -13,11 +16,14 @@ namespace testing_support {
 
 // The library booted as a phone boots it, on the virtual clock. A small package (the built one's UI
 // lookup list, "ui/fire.png", the kit's pictures and clips) is copied into the writable directory as
-// the host does, with a configuration packet built from chosen SystemConfig values and enciphered
-// under the test's key; "var/skill/ani/2001.ani" stays in the package only, so the launch copies it.
-// Every upper folder's factories are registered (placeholders included), the frame has the chosen
-// size, GL is made when asked, and the recording host is installed. The fixture runs GameApp's whole
-// launch, or only HelloWorld::scene; tear-down runs the library's shutdown.
+// the host does, with a configuration packet built from chosen SystemConfig values and three starting
+// heroes (two selectable), enciphered under the test's key; "var/skill/ani/2001.ani" stays in the
+// package only, so the launch copies it. Every upper folder's factories are registered (the start-up
+// screen and the placeholders), the frame has the chosen size, GL is made when asked, and the
+// recording host is installed. The resource centre's passes run on the director's scheduler and the
+// key store lives in its own temporary directory, so the real start-up screen boots on the virtual
+// clock (bootToEntry). The fixture runs GameApp's whole launch, or only HelloWorld::scene; tear-down
+// runs the library's shutdown.
 //
 // It stands beside ScreenFixture rather than over it: ScreenFixture builds its own root layers, and
 // here the main scene builds them. The readers of ScreenFixture.h (isShown, touchStateOf, the
@@ -49,6 +55,9 @@ protected:
     void ticks(int n);
     // Frames of 1/60 s.
     void frames(int n) { step(n); }
+    // Frames until the start-up screen has logged in and entered the game (about 1.5 simulated
+    // seconds on a fresh data directory); false if it has not within maxFrames.
+    bool bootToEntry(int maxFrames = 1200);
 
     HelloWorld* mainScene() const;
     GameApp& app() { return app_; }
@@ -63,6 +72,8 @@ protected:
     DialogRecorder dialogs;
 
 private:
+    TempDir keyDir_;
+    std::unique_ptr<FileKeyStore> keyStore_;
     GameApp app_;
 };
 

@@ -15,8 +15,6 @@
 #include "screens/PlaceholderLabel.h"
 #include "screens/front/startup/InitViewController.h"
 
-namespace startup {
-
 namespace {
 
 // The selectable starting hero of the lowest id.
@@ -90,5 +88,3 @@ void ChooseLoginView::onCreateFailed(orn::GameError* error, std::string action) 
     if (error && !error->errorMessage.empty())
         GameData::getInstance()->showCommonMessage(error->errorMessage);
 }
-
-}  // namespace startup

@@ -9,8 +9,6 @@
 #include "app/cppCallback.h"
 #include "ui/kit/CustomerLayer.h"
 
-namespace startup {
-
 class ChooseLoginView : public CustomerLayer {
 public:
     CUSTOMER_LAYER_CREATE(ChooseLoginView)
@@ -35,5 +33,3 @@ private:
     callback_proxy<ChooseLoginView> success_;
     callback_proxy<ChooseLoginView> failure_;
 };
-
-}  // namespace startup

@@ -32,8 +32,6 @@
 #include "ui/movieclip/QFXMovieClipStage.h"
 #include "util/I18nManager.h"
 
-namespace startup {
-
 namespace {
 
 int g_tipCounter = 0;
@@ -657,5 +655,3 @@ void InitViewController::onGameDefineResourceLoadSucc(const std::string& fileNam
     game()->initWithDic(definition);
     setState(4);
 }
-
-}  // namespace startup

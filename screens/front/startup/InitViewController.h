@@ -17,15 +17,12 @@ class OrnASObject;
 class CustomerProgress;
 class QFXMovieClipInstance;
 
-namespace startup {
-
 class ChooseLoginView;
 
 // The first screen: the loading picture and a state machine stepped once a frame, from the game
 // definition to the home town (see the state table in the note of the issue that built it).
 //
-// It lives in this namespace until the main scene's start-up stand-in is retired; the factory name
-// is the same, "InitViewController".
+// Registered under "InitViewController".
 class InitViewController : public CustomerLayer, public InitScreenRole {
 public:
     CUSTOMER_LAYER_CREATE(InitViewController)
@@ -113,5 +110,3 @@ private:
     bool definitionFailureLogged_ = false;
     bool entered_ = false;
 };
-
-}  // namespace startup

@@ -53,13 +53,13 @@ protected:
 
 TEST_F(FreshBoot, PassesEveryStateCreatesAnAccountAndEntersTheHomeTown) {
     RequestRecorder requests(*game()->dataManager);
-    startup::InitViewController* start = screen();
+    InitViewController* start = screen();
     ASSERT_NE(start, nullptr);
     ASSERT_NE(start->getProgressBar(), nullptr);
     int lastStep = 0;
     std::vector<std::string> mismatches;
     ASSERT_TRUE(runUntil([&] {
-        startup::InitViewController* live = screen();
+        InitViewController* live = screen();
         if (!live || live->getState() == 0) return game()->enteredGame;
         const int state = live->getState();
         const int step = live->getProgressStep();

@@ -18,7 +18,6 @@
 
 namespace {
 
-using startup::InitViewController;
 using startup_test::StartupFixture;
 
 struct Rgb {

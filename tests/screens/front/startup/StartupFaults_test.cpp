@@ -81,7 +81,7 @@ TEST_F(MissingDefinition, RetriesWithTheFlagSetThenBootsOnceTheFileIsThere) {
 }
 
 TEST_F(MissingDefinition, GuardsAgainstAMissingPlayerAndAnUnknownServer) {
-    startup::InitViewController* start = screen();
+    InitViewController* start = screen();
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(game()->getHostPlayer(), nullptr);
     start->enterGame();
@@ -253,7 +253,7 @@ TEST_F(LoginReplies, TheDailyBonusListKeepsEachNonNullChildAndALaterReplyRelease
     orn::appendAmfArgument(bonuses, amf_test::decode(amf_test::fromHex("01")));
     orn::appendAmfArgument(bonuses, bonusRow(20));
     replies->answer("PlayerAction.autoLogin", ReplyInjector::objectReply(loginReply(true, bonuses)));
-    startup::InitViewController* start = screen();
+    InitViewController* start = screen();
     ASSERT_TRUE(runUntil([this] { return logs().mentions("start-up: state 23"); }));
     engine::Array* list = game()->dayRewardList;
     ASSERT_NE(list, nullptr);

@@ -1,60 +1,24 @@
 #include "tests/screens/front/startup/StartupFixture.h"
 
-#include <json/json.h>
-
 #include <cstdio>
 
 #include "app/GameData.h"
-#include "app/ScreenFactory.h"
 #include "app/ServerEmulation.h"
-#include "data/ConfigPacket.h"
 #include "data/Player.h"
-#include "net/QFResourceCenter.h"
-#include "tools/configpack/ConfigSource.h"
 
 namespace startup_test {
 
 void StartupFixture::beforeLaunch() {
-    registerScreenClass<startup::InitViewController>("InitViewController");
-    startup::InitViewController::resetTipCounter();
-    QFResourceCenter::setStartHook([](QFResourceCenter& centre) { centre.startOnMainLoop(); });
+    // The library's screens (the real start-up screen among them) and the centre's start hook are
+    // set by MainSceneFixture; its packet holds the starting heroes.
+    InitViewController::resetTipCounter();
     keys = std::make_unique<FileKeyStore>(keyDir.file("keys"));
     setKeyStore(keys.get());
-
-    // The fixture's packet with the sample's starting heroes added.
-    Json::Value sections(Json::objectValue);
-    Json::Value system(Json::objectValue);
-    system["gid"] = 1;
-    system["needBackKey"] = options_.needBackKey;
-    system["shopIsVisible"] = 1;
-    sections["SystemConfig"].append(system);
-    for (int i = 0; i < 3; ++i) {
-        Json::Value row(Json::objectValue);
-        row["gid"] = 1001 + i;
-        row["hcid"] = 1011 + i;
-        row["select"] = i < 2 ? 1 : 0;
-        sections["PlayerHeroConfig"].append(row);
-        Json::Value kind(Json::objectValue);
-        kind["gid"] = 1011 + i;
-        sections["HeroConfig"].append(kind);
-    }
-    std::string error;
-    orn::OrnASObject* body = configpack::bodyFromSources(sections, error);
-    ASSERT_NE(body, nullptr) << error;
-    const std::string bytes = ConfigPacket::encode(body, kConfigKey, &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    ASSERT_TRUE(configpack::writePacket(data.file("amf/1100003.amf"), bytes, error)) << error;
     prepare();
 }
 
-void StartupFixture::TearDown() {
-    MainSceneFixture::TearDown();
-    QFResourceCenter::setStartHook(nullptr);
-    setKeyStore(nullptr);
-}
-
-startup::InitViewController* StartupFixture::screen() const {
-    return dynamic_cast<startup::InitViewController*>(GameData::getInstance()->initScreen);
+InitViewController* StartupFixture::screen() const {
+    return dynamic_cast<InitViewController*>(GameData::getInstance()->initScreen);
 }
 
 std::vector<int> StartupFixture::statesSeen() const {

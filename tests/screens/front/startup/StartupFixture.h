@@ -11,9 +11,9 @@
 
 namespace startup_test {
 
-// The main scene booting through the real start-up screen: its factory under "InitViewController",
-// the resource centre's passes on the main loop (virtual clock), a configuration with the sample's
-// selectable heroes, and a key store in its own temporary directory.
+// The main scene booting through the real start-up screen (MainSceneFixture registers it and puts
+// the resource centre's passes on the main loop, with a configuration holding the selectable
+// heroes), GL on, the back key asked for, and a key store in its own temporary directory.
 class StartupFixture : public testing_support::MainSceneFixture {
 protected:
     StartupFixture() : MainSceneFixture(withGl()) {}
@@ -24,11 +24,10 @@ protected:
         return options;
     }
     void beforeLaunch() override;
-    void TearDown() override;
     // Runs after the package and the key store are in place (settings, saved accounts, files).
     virtual void prepare() {}
 
-    startup::InitViewController* screen() const;
+    InitViewController* screen() const;
     // Frames until `done` holds (false after `limit` frames).
     template <typename Done>
     bool runUntil(Done done, int limit = 1200) {
