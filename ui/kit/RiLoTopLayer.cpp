@@ -8,25 +8,15 @@
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
 #include "ui/kit/BallEffectTarget.h"
-#include "ui/kit/Fonts.h"
 #include "ui/kit/ScreenKit.h"
+#include "ui/kit/Toasts.h"
 #include "ui/particles/QFPPLayer.h"
 #include "ui/particles/QFPPNode.h"
 
 namespace {
 
-constexpr float kToastFontSize = 16;
-constexpr float kToastWidth = 300;
-const engine::Color3B kGoodColour(233, 217, 26);
-const engine::Color3B kBadColour(255, 115, 11);
-constexpr float kToastX = 160;
-constexpr float kToastBaseY = 150;
-constexpr float kToastSpacing = 20;
-constexpr int kToastZOrder = 10;
-constexpr int kBandZOrder = 0;
-const engine::Point kToastRise(0, 80);
-constexpr const char* kBandImage = "ui/guild/guildHD_bg1.png";
-constexpr float kBandWidth = 320;
+// Toasts at fixed design points, the band scaled to 320 points.
+const toasts::Column kToastColumn{engine::Point(160, 150), "ui/guild/guildHD_bg1.png", 320};
 
 constexpr int kNoEffectKind = 6;
 constexpr float kCellSize = 52;
@@ -69,10 +59,7 @@ bool RiLoTopLayer::ccTouchBegan(engine::Touch*, engine::Event*) {
 }
 
 void RiLoTopLayer::addShowPiao(const std::string& text, int good) {
-    engine::LabelTTF* label = engine::LabelTTF::create(
-        text, FONT_ZH_USE, kToastFontSize, engine::Size(kToastWidth, 0), engine::TextHAlignment::Center);
-    label->setColor(good != 0 ? kGoodColour : kBadColour);
-    queue_.emplace_back(label);
+    queue_.emplace_back(toasts::makeLabel(text, good));
 }
 
 void RiLoTopLayer::update(float) {
@@ -89,33 +76,7 @@ void RiLoTopLayer::update(float) {
         }
         for (const PendingFinish& p : due) finishBall(p.ball, p.token);
     }
-    if (queue_.empty()) return;
-    std::vector<engine::Retained<engine::LabelTTF>> shown;
-    shown.swap(queue_);
-    auto rise = [this] {
-        return engine::Sequence::create(
-            engine::MoveBy::create(kToastSeconds, kToastRise),
-            engine::CallFuncN::create([this](engine::Node* node) { removeLabel(node); }));
-    };
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        engine::LabelTTF* label = shown[i].get();
-        const engine::Point at(kToastX, kToastBaseY + kToastSpacing * static_cast<float>(i));
-        label->setPosition(at);
-        addChild(label, kToastZOrder);
-        label->runAction(rise());
-
-        engine::Sprite* band = engine::Sprite::create(kBandImage);
-        if (!band) continue;
-        const engine::Size size = band->getContentSize();
-        // A band picture without size is still shown, unscaled.
-        if (size.width != 0 && size.height != 0) {
-            band->setScaleX(kBandWidth / size.width);
-            band->setScaleY(label->getContentSize().height / size.height);
-        }
-        band->setPosition(at);
-        addChild(band, kBandZOrder);
-        band->runAction(rise());
-    }
+    toasts::showColumn(this, queue_, kToastColumn, [this](engine::Node* node) { removeLabel(node); });
 }
 
 void RiLoTopLayer::removeLabel(engine::Node* node) {

@@ -8,6 +8,7 @@
 #include "engine/base/Object.h"
 #include "engine/scene/Label.h"
 #include "ui/kit/CustomerLayer.h"
+#include "ui/kit/Toasts.h"
 
 class BallEffectTarget;
 class QFPPLayer;
@@ -16,7 +17,7 @@ class QFPPLayer;
 // Touch off; it never claims a touch. While it is in the scene it is the kit presenter's toast target.
 class RiLoTopLayer : public CustomerLayer {
 public:
-    static constexpr float kToastSeconds = 2.0f;
+    static constexpr float kToastSeconds = toasts::kSeconds;
     // Its place in the main scene.
     static constexpr int kTouchPriority = -100010000;
     static constexpr int kZOrder = 100010000;

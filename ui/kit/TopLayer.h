@@ -6,13 +6,14 @@
 #include "engine/base/Object.h"
 #include "engine/scene/Label.h"
 #include "ui/kit/CustomerLayer.h"
+#include "ui/kit/Toasts.h"
 
 // The older root view's topmost layer: toasts only, centred on the screen on a band picture. Touch off.
 class TopLayer : public CustomerLayer {
 public:
     static constexpr int kTouchPriority = -100010000;
     static constexpr int kZOrder = 100010000;
-    static constexpr float kToastSeconds = 2.0f;
+    static constexpr float kToastSeconds = toasts::kSeconds;
 
     CUSTOMER_LAYER_CREATE(TopLayer)
     bool init() override;
