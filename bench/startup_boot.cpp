@@ -3,6 +3,7 @@
 // loop, version request, configuration and store manager. Each iteration boots a fresh game state on
 // a fresh copy of the package, with its own key file; the copy and the resets are not timed. The CPU
 // time is the figure (target: well under one second); "frames" is the simulated frames it took.
+// The CPU time is the benchmark thread's: the software GL driver's worker threads are not in it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
