@@ -30,7 +30,7 @@ bool parseSeconds(const char* text, double& out) {
 }  // namespace
 
 const char* hostUsage() {
-    return "usage: rilo-host [--package DIR] [--data DIR] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
+    return "usage: rilo-host [--package DIR] [--data DIR] [--keystore FILE] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
            "                [--bridge-script FILE] [--scene testcard] [--script FILE]\n"
            "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n";
 }
@@ -76,6 +76,12 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.screenshotLast = value;
         } else if (arg == "--data") {
             options.dataDir = value;
+        } else if (arg == "--keystore") {
+            if (*value == '\0') {
+                error = "bad --keystore, expected a file";
+                return false;
+            }
+            options.keystore = value;
         } else if (arg == "--frame-size") {
             int w = 0, h = 0;
             char tail = 0;

@@ -9,6 +9,8 @@ namespace rilo_host {
 struct HostOptions {
     std::string packageDir = RILO_DEFAULT_PACKAGE_DIR;
     std::string dataDir;  // empty: a fresh temporary directory
+    // The key file of the protected credential; empty: "<data directory>.keys", beside it.
+    std::string keystore;
     float frameWidth = 640;
     float frameHeight = 960;
     long frames = 600;

@@ -44,6 +44,7 @@
 #include "host/HostScript.h"
 #include "host/bridge/FakeHostBridge.h"
 #include "net/QFResourceCenter.h"
+#include "platform/KeyStore.h"
 #include "screens/LibraryScreens.h"
 
 namespace fs = std::filesystem;
@@ -179,6 +180,16 @@ int main(int argc, char** argv) {
         }
     }
     installHostBridge(bridge);
+
+    // The protected credential's key file: the one named, or the library's default beside the data
+    // directory. Either way it stays outside the settings store.
+    std::unique_ptr<FileKeyStore> keys;
+    if (!options.keystore.empty()) {
+        keys = std::make_unique<FileKeyStore>(options.keystore);
+        setKeyStore(keys.get());
+    }
+    std::printf("key store: %s\n", options.keystore.empty() ? defaultKeyStorePath(dataDir).c_str()
+                                                              : options.keystore.c_str());
 
     engine::Director* director = engine::Director::getInstance();
     director->getOpenGLView()->setFrameSize(options.frameWidth, options.frameHeight);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -259,7 +260,7 @@ TEST_F(HostProgram, UnloadableFilesAreListedAndTheRestStillDraws) {
 
 TEST_F(HostProgram, BadOptionsAreRefusedWithTheUsage) {
     for (const char* bad : {"--scene nothing", "--screenshot 0:x.png", "--screenshot 3",
-                            "--screenshot 2:", "--screenshot x:y.png", "--screenshot-last"}) {
+                            "--screenshot 2:", "--screenshot x:y.png", "--screenshot-last", "--keystore \"\""}) {
         HostRun run = runHost(bad);
         EXPECT_EQ(run.exitCode, 2) << bad << "\n" << run.out;
         EXPECT_NE(run.out.find("usage: rilo-host"), std::string::npos) << bad;
@@ -267,3 +268,89 @@ TEST_F(HostProgram, BadOptionsAreRefusedWithTheUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+bool near(const Rgba& p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A new user's two runs on one data directory and key file: the first creates the account through the
+// chooser, the second logs in automatically with the sealed credential; another key file cannot open it.
+TEST_F(HostProgram, ASecondRunWithTheSameDataAndKeyStoreLogsInAutomatically) {
+    const std::string keys = dir.file("keys/login.keys");
+    std::filesystem::create_directories(dir.file("keys"));
+    const std::string common = "--frames 130 --data " + dir.file("data") + " --keystore " + keys;
+    HostRun first = runHost(common + " --screenshot 20:" + dir.file("loading.png"));
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    for (const char* line : {"\nkey store: ", "] start-up: server entry 0\n", "] version info 1100003\n",
+                             "] start-up: creating an account with hero 1001\n",
+                             "\nreply: PlayerAction.createPlayerWithHero delivered at tick ",
+                             "\nstart-up: states 1 (frame 1), 4 (frame 1), ", "\nstart-up: route login chooser",
+                             "\nstart-up: entering the game at frame ", "\ncredential: stored (protected)\n",
+                             "\nentered game: yes, "})
+        EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
+    EXPECT_NE(first.out.find("\nkey store: " + keys + "\n"), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("PlayerAction.autoLogin"), std::string::npos) << first.out;
+    ASSERT_TRUE(std::filesystem::exists(keys));
+    EXPECT_EQ(std::filesystem::status(keys).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data.keys"))) << "the default file was used as well";
+
+    HostRun second = runHost(common);
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    for (const char* line : {"\nrequest: PlayerAction.autoLogin at frame ", "\nstart-up: route automatic login",
+                             "\nentered game: yes, ", "\ncredential: stored (protected)\n"})
+        EXPECT_NE(second.out.find(line), std::string::npos) << line << "\n" << second.out;
+    const size_t reply = second.out.find("\nreply: PlayerAction.autoLogin delivered");
+    ASSERT_NE(reply, std::string::npos) << second.out;
+    EXPECT_EQ(second.out.substr(second.out.find('\n', reply + 1) - 9, 9), ": success") << second.out;
+    EXPECT_EQ(second.out.find("createPlayerWithHero"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("creating an account"), std::string::npos) << second.out;
+    EXPECT_EQ(count(second.out, "] start-up: state 26\n"), 0u) << second.out;
+
+    // The same data directory with another key file: the sealed credential does not open, so the
+    // chooser creates an account again.
+    HostRun other = runHost("--frames 130 --data " + dir.file("data") + " --keystore " + dir.file("other.keys"));
+    ASSERT_EQ(other.exitCode, 0) << other.out;
+    EXPECT_EQ(other.out.find("PlayerAction.autoLogin"), std::string::npos) << other.out;
+    EXPECT_NE(other.out.find("\nrequest: PlayerAction.createPlayerWithHero at frame "), std::string::npos)
+        << other.out;
+
+    // Frame 20 is in the resource wait (state 10): background at the corners, the bar's body up to
+    // 2 / 5 and its back beyond, the tip's back with lighter text over it (640 x 960, scale 2).
+    ASSERT_NE(first.out.find("screenshot: frame 20 -> "), std::string::npos) << first.out;
+    const size_t states = first.out.find("\nstart-up: states ");
+    ASSERT_NE(states, std::string::npos);
+    EXPECT_NE(first.out.find("10 (frame 3), 11 (frame ", states), std::string::npos) << first.out;
+    engine::Image* shot = engine::Image::createWithImageFile(dir.file("loading.png"));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->getWidth(), 640);
+    auto at = [&](int x, int y) { return pixel(shot, x * 2, (480 - y) * 2); };
+    EXPECT_TRUE(near(at(1, 479), 0x28, 0x3C, 0x78));
+    EXPECT_TRUE(near(at(1, 1), 0x28, 0x3C, 0x78));
+    EXPECT_TRUE(near(at(40, 95), 0x32, 0xDC, 0x64));
+    EXPECT_TRUE(near(at(130, 95), 0x32, 0xDC, 0x64));
+    EXPECT_TRUE(near(at(140, 95), 0xC8, 0x32, 0x32));
+    EXPECT_TRUE(near(at(280, 95), 0xC8, 0x32, 0x32));
+    int back = 0, lit = 0;
+    for (int y = 46 * 2; y < 74 * 2; ++y) {
+        for (int x = 62 * 2; x < 258 * 2; ++x) {
+            const Rgba p = pixel(shot, x, 960 - y);
+            if (near(p, 0x1E, 0x1E, 0x1E))
+                ++back;
+            else if (p.r > 120 && p.g > 90)
+                ++lit;
+        }
+    }
+    EXPECT_GT(back, 1000);
+    EXPECT_GT(lit, 20);
+}
