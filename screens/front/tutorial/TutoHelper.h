@@ -3,6 +3,7 @@
 #include "app/ScreenRoles.h"
 #include "battle/BattleTutorial.h"
 #include "engine/base/Object.h"
+#include "screens/front/tutorial/TutoLessons.h"
 
 namespace engine {
 class Array;
@@ -97,8 +98,11 @@ private:
     TutoHelper(const TutoHelper&) = delete;
     TutoHelper& operator=(const TutoHelper&) = delete;
 
-    TutoOverlay* overlay() const { return overlay_; }
+    // The builders' common start, and the list made and its first step shown.
+    void beginLesson(TutoLessonKind lesson);
+    void playLesson(TutoLessonKind lesson);
 
-    TutoOverlay* overlay_ = nullptr;
+    TutoOverlay* overlay_ = nullptr;  // the layer, when it is an overlay
+    bool missingOverlayLogged_ = false;
     engine::Retained<engine::Array> steps_;
 };
