@@ -270,7 +270,8 @@ void TutoHelper::checkTutoStage() {
 }
 
 void TutoHelper::cleanTutoStatus() {
-    // QUIT game()->quitChapter(1, false);
+    // A running fight ends as won, and nothing reports it.
+    game()->quitChapter(1, false);
     freezeMoveTimer = false;
     aiMoveRunning = false;
     stepIndex = 0;
