@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,16 @@
 #include "screens/front/tutorial/TutoHelper.h"
 #include "tests/app/EmulationWorld.h"
 #include "tests/screens/front/tutorial/RecordingOverlay.h"
+
+namespace engine {
+inline void PrintTo(const Point& point, std::ostream* out) {
+    *out << "(" << point.x << ", " << point.y << ")";
+}
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << "(" << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << ", "
+         << rect.size.height << ")";
+}
+}  // namespace engine
 
 namespace tutorial_test {
 
