@@ -151,11 +151,12 @@ void TutoHelper::showNextStep() {
         if (overlay_) overlay_->hideTuto();
         return;
     }
-    if (stepIndex < 1) {
+    TutoConfig* step =
+        stepIndex >= 1 ? steps_->at<TutoConfig>(static_cast<std::size_t>(stepIndex - 1)) : nullptr;
+    if (!step) {
         engine::log(engine::LogLevel::Warning, "tutorial: no step %d", stepIndex);
         return;
     }
-    auto* step = static_cast<TutoConfig*>(steps_->objectAtIndex(static_cast<std::size_t>(stepIndex - 1)));
     if (step->clientStage > 0) stage = step->clientStage;
     const engine::Rect& hotRect = isIphone5() ? step->hotRect5 : step->hotRect;
     ZURManager::getInstance()->logEvent(engine::formatString("TUTORIAL_STEP_%d", stepLogBase + stepIndex));
@@ -226,8 +227,8 @@ void TutoHelper::showCombineTuto() {
     if (PlayerHero* hero = sandbox->getMainPlayerHero()) hero->weapon.reset(equipmentCard(weapon, weapon));
     engine::Array* materials = getEvolutionMate();
     for (engine::Object* object : *materials) {
-        const int id = static_cast<engine::Integer*>(object)->getValue();
-        sandbox->equipments->addObject(equipmentCard(id, id));
+        if (auto* id = dynamic_cast<engine::Integer*>(object))
+            sandbox->equipments->addObject(equipmentCard(id->getValue(), id->getValue()));
     }
     playLesson(TutoLessonKind::Combine);
 }
