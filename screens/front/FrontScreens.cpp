@@ -1,5 +1,6 @@
 #include "app/ScreenFactory.h"
 #include "app/ScreenRoles.h"
+#include "battle/BattleTutorial.h"
 #include "screens/LibraryScreens.h"
 #include "screens/front/AreaViewController.h"
 #include "screens/front/BottomView.h"
@@ -9,7 +10,7 @@
 #include "screens/front/HeadViewController.h"
 #include "screens/front/HomeViewController.h"
 #include "screens/front/NormalView.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
 #include "screens/front/startup/InitViewController.h"
 
@@ -25,4 +26,5 @@ void registerFrontScreens() {
     registerScreenClass<GameSetViewController>("GameSetViewController");
     registerScreenClass<TutoLayer>("TutoLayer");
     setTutorialRole(TutoHelper::getInstance());
+    BattleTutorial::install(TutoHelper::getInstance());
 }

@@ -29,7 +29,7 @@
 #include "screens/front/BottomView.h"
 #include "screens/front/HeadViewController.h"
 #include "screens/front/HomeViewController.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
 #include "tests/support/RequestRecorder.h"
@@ -105,7 +105,7 @@ TEST_F(MainSceneTest, TheStartUpScreenDeliversTheVersionLogsInAndTheGameIsEntere
     EXPECT_EQ(game()->configVersion, 1100003);
     ASSERT_NE(game()->getHostPlayer(), nullptr) << "the account created on the fresh data directory";
     EXPECT_TRUE(game()->chatEnabled);
-    EXPECT_EQ(TutoHelper::getInstance()->getStep(), TutoHelper::kFinishedStep);
+    EXPECT_EQ(TutoHelper::getInstance()->stage, TutoHelper::kFinishedStep);
     HelloWorld* scene = mainScene();
     EXPECT_EQ(scene->getStartScreen(), nullptr);
     struct Expected {
@@ -147,20 +147,24 @@ TEST_F(MainSceneTest, HomeTownShowsOverEmptyLayersAndHidesUnderAPage) {
 
 TEST_F(MainSceneTest, SyncPlayerInfoAsksOnceOnTheNextTickAndOnlyWithAPlayer) {
     enter();
+    testing_support::RequestRecorder requests(*game()->dataManager);
+    auto syncs = [&] {
+        const std::vector<std::string> actions = requests.actions();
+        return std::count(actions.begin(), actions.end(), "PlayerAction.getPlayer");
+    };
     game()->setHostPlayer(nullptr);
     engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0);
     ticks(2);
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "no host player: nothing to sync";
+    EXPECT_EQ(syncs(), 0) << "no host player: nothing to sync";
     EXPECT_TRUE(logs().mentions("need syncPlayerInfo"));
 
     game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
     engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "the ask goes out from the tick";
+    EXPECT_EQ(syncs(), 0) << "the ask goes out from the tick";
     ticks(1);
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1);
+    EXPECT_EQ(syncs(), 1);
     ticks(3);
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1) << "once";
+    EXPECT_EQ(syncs(), 1) << "once";
 }
 
 TEST_F(MainSceneTest, NetworkErrorStopsTheTickButAPendingBackKeyStillRuns) {
