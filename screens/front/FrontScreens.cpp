@@ -11,6 +11,7 @@
 #include "screens/front/NormalView.h"
 #include "screens/front/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
+#include "screens/front/settings/AnnouncementViewController.h"
 #include "screens/front/startup/InitViewController.h"
 
 void registerFrontScreens() {
@@ -24,5 +25,6 @@ void registerFrontScreens() {
     registerScreenClass<FightResultViewController>("FightResultViewController");
     registerScreenClass<GameSetViewController>("GameSetViewController");
     registerScreenClass<TutoLayer>("TutoLayer");
+    registerScreenClass<AnnouncementViewController>("AnnouncementViewController");
     setTutorialRole(TutoHelper::getInstance());
 }
