@@ -2,15 +2,16 @@
 #include "app/ScreenRoles.h"
 #include "screens/LibraryScreens.h"
 #include "screens/front/AreaViewController.h"
-#include "screens/front/BottomView.h"
 #include "screens/front/ChapterViewController.h"
 #include "screens/front/FightResultViewController.h"
 #include "screens/front/GameSetViewController.h"
-#include "screens/front/HeadViewController.h"
-#include "screens/front/HomeViewController.h"
-#include "screens/front/NormalView.h"
 #include "screens/front/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
+#include "screens/front/home/BottomView.h"
+#include "screens/front/home/HeadViewController.h"
+#include "screens/front/home/HomeViewController.h"
+#include "screens/front/home/NormalView.h"
+#include "screens/front/home/VipRuleViewController.h"
 #include "screens/front/settings/AnnouncementViewController.h"
 #include "screens/front/startup/InitViewController.h"
 
@@ -20,6 +21,7 @@ void registerFrontScreens() {
     registerScreenClass<HeadViewController>("HeadViewController");
     registerScreenClass<BottomView>("BottomView");
     registerScreenClass<NormalView>("NormalView");
+    registerScreenClass<VipRuleViewController>("VipRuleViewController");
     registerScreenClass<AreaViewController>("AreaViewController");
     registerScreenClass<ChapterViewController>("ChapterViewController");
     registerScreenClass<FightResultViewController>("FightResultViewController");
