@@ -110,7 +110,7 @@ void HomeFixture::setSection(const std::string& name, const Json::Value& rows) {
         registry->removeObjectForKey(name);
 }
 
-void HomeFixture::setSection(const std::string& name, const std::string& json) {
+void HomeFixture::setSectionJson(const std::string& name, const std::string& json) {
     Json::Value rows;
     std::string errors;
     Json::CharReaderBuilder builder;

@@ -69,7 +69,7 @@ protected:
 
     // Replaces one section of the configuration registry with rows given as JSON.
     void setSection(const std::string& name, const Json::Value& rows);
-    void setSection(const std::string& name, const std::string& json);
+    void setSectionJson(const std::string& name, const std::string& json);
     static Json::Value sampleHomeRows();
     void postNotification(const std::string& name);
     // The page on top of the page container if it is a recording page.
