@@ -93,7 +93,8 @@ bool parseLine(const std::string& src, const std::string& line, int number, Entr
             return fail(where + "expected bands OUTPUT WIDTH BAND_HEIGHT RRGGBBAA...");
         out.canvas = Canvas(width, static_cast<int>(height));
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) out.canvas.set(x, y, colours[static_cast<std::size_t>(y / band)].data());
+            for (int x = 0; x < width; ++x)
+                out.canvas.set(x, y, colours[static_cast<std::size_t>(y / band)].data());
         return true;
     }
     if (kind == "picture") {

@@ -122,7 +122,9 @@ bool HeadViewController::init() {
     }
     // Every place below is an offset from the bar's corner.
     const engine::Point bar(corner.x, corner.y - (tall ? kTallDrop : 0));
-    auto at = [&bar](const engine::Point& offset) { return engine::Point(bar.x + offset.x, bar.y + offset.y); };
+    auto at = [&bar](const engine::Point& offset) {
+        return engine::Point(bar.x + offset.x, bar.y + offset.y);
+    };
 
     if (engine::Sprite* background = engine::Sprite::create(kBackground)) {
         background->setAnchorPoint(engine::Point(0, 1));
@@ -131,7 +133,8 @@ bool HeadViewController::init() {
     }
     name_ = addLabel(this, FONT_ZH_USE, kNameFont, kNameSize, engine::TextHAlignment::Left, at(kNameAt));
     if (name_) name_->setColor(kNameColour);
-    level_ = addLabel(this, FONT_NUM_USE, kLevelFont, kLevelSize, engine::TextHAlignment::Center, at(kLevelAt));
+    level_ =
+        addLabel(this, FONT_NUM_USE, kLevelFont, kLevelSize, engine::TextHAlignment::Center, at(kLevelAt));
     gems_ = addLabel(this, FONT_NUM_USE, kMoneyFont, kMoneySize, engine::TextHAlignment::Center, at(kGemsAt));
     if (gems_) gems_->setColor(kGemsColour);
     gold_ = addLabel(this, FONT_NUM_USE, kMoneyFont, kMoneySize, engine::TextHAlignment::Center, at(kGoldAt));
@@ -170,7 +173,8 @@ bool HeadViewController::init() {
 
     refreshPlayer();
     engine::NotificationCenter& center = engine::NotificationCenter::getInstance();
-    center.addObserver(this, callfuncO_selector(HeadViewController::onPlayerInfoChange), "PLAYER_INFO_CHANGE");
+    center.addObserver(this, callfuncO_selector(HeadViewController::onPlayerInfoChange),
+                       "PLAYER_INFO_CHANGE");
     center.addObserver(this, callfuncO_selector(HeadViewController::refreshNotice), "WARN_STATUS_NOTIFY");
     schedule(schedule_selector(HeadViewController::showHPRecover), kStaminaSeconds);
     return true;
@@ -195,9 +199,9 @@ void HeadViewController::refreshPlayer() {
                 engine::Director* director = engine::Director::getInstance();
                 const float drop = game()->tallScreen ? kTallDrop : 0;
                 head_->setAnchorPoint(engine::Point(0, 1));
-                head_->setPosition(director->getVisibleOrigin().x + kHeadAt.x,
-                                   director->getVisibleOrigin().y + director->getVisibleSize().height - drop +
-                                       kHeadAt.y);
+                head_->setPosition(
+                    director->getVisibleOrigin().x + kHeadAt.x,
+                    director->getVisibleOrigin().y + director->getVisibleSize().height - drop + kHeadAt.y);
                 addChild(head_, kHeadZ, kHeadTag);
             }
         } else {
@@ -275,8 +279,9 @@ void HeadViewController::menuCallback(engine::Object* sender) {
     playOpenSound();
     auto* item = dynamic_cast<engine::Node*>(sender);
     const int tag = item ? item->getTag() : -1;
-    const char* page = tag == kRemindersTag ? "SystemTipsViewController" : tag == kVipTag ? "VipRuleViewController"
-                                                                                         : nullptr;
+    const char* page = tag == kRemindersTag ? "SystemTipsViewController"
+                       : tag == kVipTag     ? "VipRuleViewController"
+                                            : nullptr;
     if (!page) return;
     if (HelloWorld* scene = runningMainScene()) scene->tabBarChange(kHomeTab);
     pushOnPageContainer(page, true);

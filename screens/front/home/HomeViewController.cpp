@@ -130,7 +130,8 @@ const Destination kMailList{false, "MailListViewController", true, [](engine::La
 const Destination kReward{false, "RewardViewController", true, nullptr};
 const Destination kSystemTips{false, "SystemTipsViewController", true, nullptr};
 const Destination kHeroCardList{false, "HeroCardListViewController", true, [](engine::Layer* screen) {
-                                    if (auto* page = dynamic_cast<PageTabRole*>(screen)) page->tabBarChange(0);
+                                    if (auto* page = dynamic_cast<PageTabRole*>(screen))
+                                        page->tabBarChange(0);
                                 }};
 
 void navigate(const Destination& destination) {

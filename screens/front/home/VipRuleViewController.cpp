@@ -54,9 +54,9 @@ bool VipRuleViewController::init() {
         addChild(panel);
     }
     const std::string title = getLocalizedString("VIP_RULE_TIP", "VIP规则");
-    if (engine::LabelTTF* label = engine::LabelTTF::create(title, FONT_ZH_USE, kTitleFont, kTitleSize,
-                                                           engine::TextHAlignment::Center,
-                                                           engine::TextVAlignment::Center)) {
+    if (engine::LabelTTF* label =
+            engine::LabelTTF::create(title, FONT_ZH_USE, kTitleFont, kTitleSize,
+                                     engine::TextHAlignment::Center, engine::TextVAlignment::Center)) {
         label->setColor(kTitleColour);
         label->setPosition(centre.x, panelTop - kTitleBelowPanelTop);
         addChild(label);
@@ -76,9 +76,8 @@ bool VipRuleViewController::init() {
         addChild(frame);
     }
 
-    if (engine::MenuItemImage* close =
-            engine::MenuItemImage::create(kCloseNormal, kCloseSelected, this,
-                                          menu_selector(VipRuleViewController::menuCallback))) {
+    if (engine::MenuItemImage* close = engine::MenuItemImage::create(
+            kCloseNormal, kCloseSelected, this, menu_selector(VipRuleViewController::menuCallback))) {
         close->setTag(kCloseTag);
         const engine::Size size = close->getContentSize();
         const float panelRight = centre.x + (panel ? panel->getContentSize().width / 2 : visible.width / 2);
@@ -90,17 +89,18 @@ bool VipRuleViewController::init() {
     }
 
     auto* player = dynamic_cast<orn::Player*>(game->hostPlayer);
-    const std::string line = formatLocalized("VIP_USE_MSG", "您是VIP%d，已充值%d宝石", player ? player->vipLevel : 0,
-                                             player ? player->recharge : 0);
-    if (engine::LabelTTF* label = engine::LabelTTF::create(line, FONT_ZH_USE, kLineFont, kLineSize,
-                                                           engine::TextHAlignment::Center,
-                                                           engine::TextVAlignment::Center)) {
+    const std::string line = formatLocalized("VIP_USE_MSG", "您是VIP%d，已充值%d宝石",
+                                             player ? player->vipLevel : 0, player ? player->recharge : 0);
+    if (engine::LabelTTF* label =
+            engine::LabelTTF::create(line, FONT_ZH_USE, kLineFont, kLineSize, engine::TextHAlignment::Center,
+                                     engine::TextVAlignment::Center)) {
         label->setPosition(centre.x, panelTop - kTitleBelowPanelTop - kLineBelowTitle);
         addChild(label);
     }
 
     OrnWebview* web = OrnWebview::getInstance();
-    web->showWebView(timeQueryUrl(game->vipPage, kTimeQuery), kWebX, webY, kWebWidth, kWebHeight, kWebViewTag);
+    web->showWebView(timeQueryUrl(game->vipPage, kTimeQuery), kWebX, webY, kWebWidth, kWebHeight,
+                     kWebViewTag);
     web->setScrollEabled(true);
     return true;
 }

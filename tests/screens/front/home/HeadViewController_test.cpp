@@ -53,7 +53,8 @@ protected:
             growth.append(row);
         }
         setSection("GrowthSimConfig", growth);
-        setSectionJson("PlayerHeroExpSheetConfig", R"([{"gid": 1, "maxExp": 100}, {"gid": 20, "maxExp": 800}])");
+        setSectionJson("PlayerHeroExpSheetConfig",
+                       R"([{"gid": 1, "maxExp": 100}, {"gid": 20, "maxExp": 800}])");
         game()->systemConfig->staRPS = kPeriod;
         ASSERT_NE(hero(), nullptr);
         ASSERT_EQ(hero()->maxStamine(), 10);
@@ -127,8 +128,9 @@ TEST_F(HeadBar, AHeroAtItsMaximumLevelShowsMaxAndAFullBar) {
     for (int level : {50, 20}) {
         SCOPED_TRACE(level);
         // Level 50 has no experience row (0); level 20 has one.
-        setSectionJson("PlayerHeroConfig", R"([{"gid": 1001, "hcid": 1011, "stamina": 10, "staminaGR": 1, "maxLv": )" +
-                                           std::to_string(level) + "}]");
+        setSectionJson("PlayerHeroConfig",
+                       R"([{"gid": 1001, "hcid": 1011, "stamina": 10, "staminaGR": 1, "maxLv": )" +
+                           std::to_string(level) + "}]");
         hero()->level = level;
         hero()->exp = 30;
         postNotification("PLAYER_INFO_CHANGE");

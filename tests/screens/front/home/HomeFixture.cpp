@@ -18,10 +18,10 @@
 namespace home_test {
 
 const std::vector<std::string> HomeFixture::kPageNames = {
-    "BuyGoldViewController",     "CombineViewController",      "ShopMenuViewController",
-    "MailListViewController",    "RewardViewController",       "SystemTipsViewController",
-    "HeroCardListViewController", "GuildViewController",       "GuildDungeonViewController",
-    "MyGuildViewController",     "CardMenuViewController",     "AnnouncementViewController",
+    "BuyGoldViewController",      "CombineViewController",  "ShopMenuViewController",
+    "MailListViewController",     "RewardViewController",   "SystemTipsViewController",
+    "HeroCardListViewController", "GuildViewController",    "GuildDungeonViewController",
+    "MyGuildViewController",      "CardMenuViewController", "AnnouncementViewController",
     "GameActViewController"};
 
 RecordingPage* RecordingPage::create(const std::string& className, int touchPriority) {
@@ -62,7 +62,8 @@ void HomeFixture::SetUp() {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(bootToEntry());
     for (const std::string& name : kPageNames)
-        registerScreenFactory(name, [name](int priority) -> engine::Layer* { return RecordingPage::create(name, priority); });
+        registerScreenFactory(
+            name, [name](int priority) -> engine::Layer* { return RecordingPage::create(name, priority); });
     setSection("HomeConfig", sampleHomeRows());
     postNotification("PLAYER_INFO_CHANGE");
     ASSERT_NE(home(), nullptr);
@@ -150,8 +151,8 @@ void HomeFixture::setNow(double seconds) {
 
 engine::Image* HomeFixture::screenshot(const std::string& name) {
     engine::Director* director = engine::Director::getInstance();
-    const std::string path = saveScreenImage(
-        engine::Rect(director->getVisibleOrigin(), director->getVisibleSize()), name, true);
+    const std::string path =
+        saveScreenImage(engine::Rect(director->getVisibleOrigin(), director->getVisibleSize()), name, true);
     EXPECT_FALSE(path.empty()) << "no screenshot saved";
     return path.empty() ? nullptr : engine::Image::createWithImageFile(path);
 }

@@ -26,14 +26,16 @@ GameData* game() {
 class PlayerReplyTaker : public engine::Object {
 public:
     void taken(orn::OrnASObject* reply, std::string) {
-        if (orn::Player* player = reply ? orn::Player::generateByAmf(reply) : nullptr) game()->setHostPlayer(player);
+        if (orn::Player* player = reply ? orn::Player::generateByAmf(reply) : nullptr)
+            game()->setHostPlayer(player);
         ++replies;
     }
     int replies = 0;
 };
 
 bool near(const uint8_t* p, int r, int g, int b, int tolerance = 8) {
-    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+           std::abs(p[2] - b) <= tolerance;
 }
 
 // A pixel of the screenshot at a design point measured from the top left.
@@ -52,12 +54,12 @@ TEST_F(HomeInGame, TheFourPiecesStandWhereThePlaceholdersStood) {
         int priority, z;
     };
     HelloWorld* scene = mainScene();
-    for (const Expected& e : {Expected{scene->getHomeView(), home() != nullptr, -100000, 100000},
-                              Expected{scene->getHeadView(), head() != nullptr, -700000, 700000},
-                              Expected{scene->getBottomView(), bottom() != nullptr, -700000, 700000},
-                              Expected{scene->getPageContainer(),
-                                       dynamic_cast<NormalView*>(scene->getPageContainer()) != nullptr, -300000,
-                                       300000}}) {
+    for (const Expected& e :
+         {Expected{scene->getHomeView(), home() != nullptr, -100000, 100000},
+          Expected{scene->getHeadView(), head() != nullptr, -700000, 700000},
+          Expected{scene->getBottomView(), bottom() != nullptr, -700000, 700000},
+          Expected{scene->getPageContainer(), dynamic_cast<NormalView*>(scene->getPageContainer()) != nullptr,
+                   -300000, 300000}}) {
         ASSERT_NE(e.layer, nullptr);
         EXPECT_TRUE(e.right) << "the real class";
         EXPECT_EQ(e.layer->getParent(), scene);
@@ -79,7 +81,8 @@ TEST_F(HomeInGame, GemsAndGoldFollowAnExchangeAnsweredByTheServer) {
     callback_proxy<PlayerReplyTaker> success(taker.get(), &PlayerReplyTaker::taken);
     orn::OrnASObject* arguments = orn::OrnASObject::objectArrayWithCapacity(1);
     orn::appendAmfArgument(arguments, orn::OrnASObject::objectWithInt(40));
-    game()->dataManager->send("PlayerAction.sellMoneyToGold", &success, nullptr, arguments, false, true, true);
+    game()->dataManager->send("PlayerAction.sellMoneyToGold", &success, nullptr, arguments, false, true,
+                              true);
     EXPECT_EQ(head()->getGemsLabel()->getString(), "100") << "only the player change redraws";
     ticks(3);
     ASSERT_EQ(taker->replies, 1);

@@ -117,8 +117,8 @@ TEST_F(HomeTown, BuildingsOpenTheirScreensByGidModuloSeven) {
         {"the first of two with one colour wins (15)",
          rowsOf({building(15, 200, 40, 40), building(14, 200, 40, 40)}), kRed, 1, "", later, open},
         {"the first of two with one colour wins (14)",
-         rowsOf({building(14, 200, 40, 40), building(15, 200, 40, 40)}), kRed, 1, "BuyGoldViewController", none,
-         open},
+         rowsOf({building(14, 200, 40, 40), building(15, 200, 40, 40)}), kRed, 1, "BuyGoldViewController",
+         none, open},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,8 +224,8 @@ TEST_F(HomeTown, WithoutABuildingRowThereIsNoTownAndTouchesDoNothing) {
     onlyOther["type"] = 2;
     Json::Value noHitMap = building(14, 200, 40, 40);
     noHitMap.removeMember("bimage");
-    for (const Case& c : {Case{"no rows", Json::Value(Json::arrayValue)}, Case{"no type 1", rowsOf({onlyOther})},
-                          Case{"no hit map", rowsOf({noHitMap})}}) {
+    for (const Case& c : {Case{"no rows", Json::Value(Json::arrayValue)},
+                          Case{"no type 1", rowsOf({onlyOther})}, Case{"no hit map", rowsOf({noHitMap})}}) {
         SCOPED_TRACE(c.what);
         setSection("HomeConfig", sampleHomeRows());
         postNotification("PLAYER_RELOGIN_EVENT");

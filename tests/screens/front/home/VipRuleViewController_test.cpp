@@ -59,8 +59,9 @@ TEST_F(VipPage, TheWebViewShowsTheVipPageAtTheServerTimeAndCloseRemovesIt) {
     ASSERT_NE(page, nullptr);
     const auto shown = host->callsOf("showWebUrl");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].arguments, (std::vector<std::string>{"http://pages.example/vip.html?t=1700000256.000000",
-                                                             "74", "352", "492", "392", "0"}));
+    EXPECT_EQ(shown[0].arguments,
+              (std::vector<std::string>{"http://pages.example/vip.html?t=1700000256.000000", "74", "352",
+                                        "492", "392", "0"}));
 
     testing_support::SoundRecorder recorder;
     ASSERT_TRUE(testing_support::tapMenuItem(page, 0, touches));
