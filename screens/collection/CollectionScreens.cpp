@@ -4,10 +4,27 @@
 #include "screens/collection/DayRewardViewController.h"
 #include "screens/collection/MyHeroViewController.h"
 #include "screens/collection/MyItemViewController.h"
+#include "screens/collection/cards/CardMenuViewController.h"
+#include "screens/collection/cards/HeroCardListViewController.h"
+#include "screens/collection/combine/CombineViewController.h"
+#include "screens/collection/mail/GameActViewController.h"
+#include "screens/collection/mail/MailListViewController.h"
+#include "screens/collection/mail/RewardViewController.h"
+#include "screens/collection/mail/SystemTipsViewController.h"
+#include "screens/collection/shop/ShopMenuViewController.h"
 
 void registerCollectionScreens() {
     registerScreenClass<MyHeroViewController>("MyHeroViewController");
     registerScreenClass<MyItemViewController>("MyItemViewController");
     registerScreenClass<BuyGoldViewController>("BuyGoldViewController");
     registerScreenClass<DayRewardViewController>("DayRewardViewController");
+    // What the home town and the head bar open.
+    registerScreenClass<CombineViewController>("CombineViewController");
+    registerScreenClass<ShopMenuViewController>("ShopMenuViewController");
+    registerScreenClass<MailListViewController>("MailListViewController");
+    registerScreenClass<RewardViewController>("RewardViewController");
+    registerScreenClass<SystemTipsViewController>("SystemTipsViewController");
+    registerScreenClass<GameActViewController>("GameActViewController");
+    registerScreenClass<HeroCardListViewController>("HeroCardListViewController");
+    registerScreenClass<CardMenuViewController>("CardMenuViewController");
 }

@@ -3,15 +3,17 @@
 #include "battle/BattleTutorial.h"
 #include "screens/LibraryScreens.h"
 #include "screens/front/AreaViewController.h"
-#include "screens/front/BottomView.h"
 #include "screens/front/ChapterViewController.h"
 #include "screens/front/FightResultViewController.h"
 #include "screens/front/GameSetViewController.h"
-#include "screens/front/HeadViewController.h"
-#include "screens/front/HomeViewController.h"
-#include "screens/front/NormalView.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
+#include "screens/front/home/BottomView.h"
+#include "screens/front/home/HeadViewController.h"
+#include "screens/front/home/HomeViewController.h"
+#include "screens/front/home/NormalView.h"
+#include "screens/front/home/VipRuleViewController.h"
+#include "screens/front/settings/AnnouncementViewController.h"
 #include "screens/front/startup/InitViewController.h"
 
 void registerFrontScreens() {
@@ -20,11 +22,13 @@ void registerFrontScreens() {
     registerScreenClass<HeadViewController>("HeadViewController");
     registerScreenClass<BottomView>("BottomView");
     registerScreenClass<NormalView>("NormalView");
+    registerScreenClass<VipRuleViewController>("VipRuleViewController");
     registerScreenClass<AreaViewController>("AreaViewController");
     registerScreenClass<ChapterViewController>("ChapterViewController");
     registerScreenClass<FightResultViewController>("FightResultViewController");
     registerScreenClass<GameSetViewController>("GameSetViewController");
     registerScreenClass<TutoLayer>("TutoLayer");
+    registerScreenClass<AnnouncementViewController>("AnnouncementViewController");
     setTutorialRole(TutoHelper::getInstance());
     BattleTutorial::install(TutoHelper::getInstance());
 }

@@ -24,11 +24,12 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/MenuItem.h"
 #include "platform/ZURGoldManager.h"
 #include "screens/collection/MyItemViewController.h"
-#include "screens/front/BottomView.h"
-#include "screens/front/HeadViewController.h"
-#include "screens/front/HomeViewController.h"
+#include "screens/front/home/BottomView.h"
+#include "screens/front/home/HeadViewController.h"
+#include "screens/front/home/HomeViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
@@ -136,13 +137,15 @@ TEST_F(MainSceneTest, WifiIsAskedOnTheFirstTickThenEveryEleventh) {
 TEST_F(MainSceneTest, HomeTownShowsOverEmptyLayersAndHidesUnderAPage) {
     enter();
     auto* home = dynamic_cast<HomeViewController*>(mainScene()->getHomeView());
+    ASSERT_NE(home, nullptr);
     ticks(1);
-    EXPECT_GT(home->showCount(), 0);
-    EXPECT_TRUE(home->isVisible());
+    EXPECT_TRUE(home->isHomeShown());
     mainScene()->tabBarChange(5);
     ticks(1);
-    EXPECT_GT(home->hideCount(), 0);
-    EXPECT_FALSE(home->isVisible());
+    EXPECT_FALSE(home->isHomeShown());
+    mainScene()->tabBarChange(0);
+    ticks(1);
+    EXPECT_TRUE(home->isHomeShown());
 }
 
 TEST_F(MainSceneTest, SyncPlayerInfoAsksOnceOnTheNextTickAndOnlyWithAPlayer) {
@@ -302,7 +305,8 @@ TEST_F(MainSceneTest, TabOnePushesTheWorldMapAndHidesTheHeadBar) {
     EXPECT_EQ(area->getPosition(), engine::Point(0, 0));
     EXPECT_EQ(area->getContentSize(), engine::Size(320, 480));
     EXPECT_FALSE(scene->getHeadView()->isVisible());
-    EXPECT_EQ(dynamic_cast<BottomView*>(scene->getBottomView())->selectedTab(), 1);
+    EXPECT_EQ(dynamic_cast<BottomView*>(scene->getBottomView())->getStrip()->getTextureRect().origin.y,
+              BottomView::kBandHeight);
     scene->tabBarChange(0);
     EXPECT_TRUE(scene->getHeadView()->isVisible());
     EXPECT_EQ(scene->getPageContainer()->getChildrenCount(), 0u);
@@ -313,14 +317,16 @@ TEST_F(MainSceneTest, EveryTabChangeEmptiesTheLayersAndNothingChangesUnderTheLoc
     HelloWorld* scene = mainScene();
     scene->getWindowLayer()->addChild(engine::Node::create());
     scene->getDialogLayer()->addChild(engine::Node::create());
-    dynamic_cast<HeadViewController*>(scene->getHeadView())->showCloseBtn(true);
+    auto* head = dynamic_cast<HeadViewController*>(scene->getHeadView());
+    head->showCloseBtn(true);
+    ASSERT_TRUE(head->getCloseButton()->isVisible());
     ASSERT_NE(scene->showAnimation("fight.icon", "animation/tools/battleicon"), nullptr);
     ASSERT_GT(scene->getAnimationLayer()->getChildrenCount(), 0u);
     scene->tabBarChange(5);
     EXPECT_EQ(scene->getAnimationLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getWindowLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(scene->getDialogLayer()->getChildrenCount(), 0u);
-    EXPECT_FALSE(dynamic_cast<HeadViewController*>(scene->getHeadView())->isCloseBtnShown());
+    EXPECT_FALSE(head->getCloseButton()->isVisible());
     EXPECT_EQ(scene->getCurrentTab(), 5);
     game()->tabSwitchLocked = true;
     scene->tabBarChange(1);

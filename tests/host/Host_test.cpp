@@ -208,25 +208,22 @@ TEST_F(HostProgram, ABadScriptLineIsRefusedWithItsNumber) {
     EXPECT_NE(run.out.find("line 3: unknown event jump"), std::string::npos) << run.out;
 }
 
-TEST_F(HostProgram, TheLastScreenshotShowsThePlaceholderScreens) {
+TEST_F(HostProgram, TheLastScreenshotShowsTheHomeTownOverTheFirstTab) {
     HostRun run =
         runHost("--frames 120 --data " + dir.file("data") + " --screenshot-last " + dir.file("boot.png"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     engine::Image* shot = engine::Image::createWithImageFile(dir.file("boot.png"));
     ASSERT_NE(shot, nullptr);
-    // Light label ink in three bands: the head bar's name at the top, the home town's in the middle,
-    // the tab bar's at the bottom; black between them.
-    auto inkIn = [&](int top, int bottom) {
-        int ink = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < shot->getWidth(); ++x)
-                if (pixel(shot, x, y).r > 160) ++ink;
-        return ink;
+    ASSERT_EQ(shot->getWidth(), 640);
+    // The sample's town picture (90, 140, 120) between the head bar and the tab bar, away from its
+    // clips; band 0 of the segment strip (180, 60, 60) in the bottom 63.5 points.
+    auto near = [](const Rgba& p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 6 && std::abs(p.g - g) <= 6 && std::abs(p.b - b) <= 6;
     };
-    EXPECT_GT(inkIn(20, 60), 100) << "HeadViewController";
-    EXPECT_GT(inkIn(460, 500), 100) << "HomeViewController";
-    EXPECT_GT(inkIn(900, 940), 100) << "BottomView";
-    EXPECT_EQ(inkIn(200, 400), 0);
+    for (auto [x, y] : {std::pair{60, 400}, std::pair{320, 700}, std::pair{600, 800}})
+        EXPECT_TRUE(near(pixel(shot, x, y), 90, 140, 120)) << "town at " << x << ", " << y;
+    for (auto [x, y] : {std::pair{20, 900}, std::pair{320, 950}, std::pair{630, 840}})
+        EXPECT_TRUE(near(pixel(shot, x, y), 180, 60, 60)) << "band 0 at " << x << ", " << y;
 }
 
 TEST_F(HostProgram, LetterBoxBarsAreInTheScreenshotAndMissingFramesFail) {

@@ -66,6 +66,23 @@ TEST_F(PlaceholdersTest, FlatPicturesAndDrawnOnesAreWrittenAsPngOrJpegByName) {
     engine::AutoreleasePool::getInstance().drain();
 }
 
+TEST_F(PlaceholdersTest, BandsAreStackedFromTheTopOnePerColour) {
+    engine::markMainThread();
+    ASSERT_EQ(run("bands ui/seg.png 3 2 FF0000FF 00FF00FF 0000FFFF\n"), 0) << source.read("log.txt");
+    engine::Image* bands = image("ui/seg.png");
+    ASSERT_NE(bands, nullptr);
+    EXPECT_EQ(bands->getWidth(), 3);
+    EXPECT_EQ(bands->getHeight(), 6);
+    const int expectedChannel[] = {0, 0, 1, 1, 2, 2};
+    for (int y = 0; y < 6; ++y) {
+        uint8_t rgba[4];
+        bands->pixelAt(2, y, rgba);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_EQ(rgba[channel], channel == expectedChannel[y] ? 255 : 0) << "row " << y;
+    }
+    engine::AutoreleasePool::getInstance().drain();
+}
+
 TEST_F(PlaceholdersTest, ABadLineStopsTheRunWithItsLineNumberBeforeAnythingIsWritten) {
     const struct {
         const char* list;
@@ -77,6 +94,9 @@ TEST_F(PlaceholdersTest, ABadLineStopsTheRunWithItsLineNumberBeforeAnythingIsWri
         {"flat /tmp/a.png 4 4 FF0000FF\n", "bad output name"},
         {"picture a.png missing.txt\n", "missing.txt"},
         {"circle a.png 4\n", "unknown kind"},
+        {"bands a.png 4 2\n", "expected bands"},
+        {"bands a.png 4 2 FF0000FF 00FF\n", "expected bands"},
+        {"bands a.png 4 3000 FF0000FF 00FF00FF\n", "expected bands"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);

@@ -1,5 +1,6 @@
 // Draws the package's placeholder pictures from assets/src/placeholders/placeholders.txt (see the
 // README next to this file).
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,24 @@ bool parseLine(const std::string& src, const std::string& line, int number, Entr
             return fail(where + "expected flat OUTPUT WIDTH HEIGHT RRGGBBAA");
         out.canvas = Canvas(width, height);
         out.canvas.fill(rgba);
+        return true;
+    }
+    if (kind == "bands") {
+        int width = 0, band = 0;
+        std::vector<std::array<uint8_t, 4>> colours;
+        bool good = static_cast<bool>(in >> width >> band);
+        for (std::string colour; good && in >> colour;) {
+            std::array<uint8_t, 4> rgba{};
+            good = parseColour(colour, rgba.data());
+            colours.push_back(rgba);
+        }
+        const long height = static_cast<long>(band) * static_cast<long>(colours.size());
+        if (!good || colours.empty() || width < 1 || band < 1 || width > kMaxSide || height > kMaxSide)
+            return fail(where + "expected bands OUTPUT WIDTH BAND_HEIGHT RRGGBBAA...");
+        out.canvas = Canvas(width, static_cast<int>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.canvas.set(x, y, colours[static_cast<std::size_t>(y / band)].data());
         return true;
     }
     if (kind == "picture") {

@@ -1,4 +1,4 @@
-#include "screens/front/NormalView.h"
+#include "screens/front/home/NormalView.h"
 
 bool NormalView::init() {
     if (!CustomerLayer::init()) return false;

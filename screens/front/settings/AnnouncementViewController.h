@@ -1,0 +1,13 @@
+#pragma once
+
+// PLACEHOLDER: stands in for the screen of this name until that screen lands; listed in
+// screens/PLACEHOLDERS.md. Its issue deletes this file and registers the real class under the name.
+// Never keep or extend it: only the home town, the head bar and their tests open it.
+
+#include "ui/kit/CustomerLayer.h"
+
+class AnnouncementViewController : public CustomerLayer {
+public:
+    CUSTOMER_LAYER_CREATE(AnnouncementViewController)
+    bool init() override;
+};
