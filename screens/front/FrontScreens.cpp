@@ -5,13 +5,13 @@
 #include "screens/front/BottomView.h"
 #include "screens/front/ChapterViewController.h"
 #include "screens/front/FightResultViewController.h"
-#include "screens/front/GameSetViewController.h"
 #include "screens/front/HeadViewController.h"
 #include "screens/front/HomeViewController.h"
 #include "screens/front/NormalView.h"
 #include "screens/front/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
 #include "screens/front/settings/AnnouncementViewController.h"
+#include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/startup/InitViewController.h"
 
 void registerFrontScreens() {
