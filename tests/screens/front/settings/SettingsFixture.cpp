@@ -6,6 +6,7 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Value.h"
 #include "tests/support/JsonConfig.h"
+#include "util/I18nManager.h"
 
 namespace settings_test {
 
@@ -14,6 +15,7 @@ SettingsTest::SettingsTest(PageSetup setup)
 
 void SettingsTest::SetUp() {
     ScreenFixture::SetUp();
+    orn::I18nManager::resetForTesting();
     keyStore_ = std::make_unique<FileKeyStore>(keys_.file("keys"));
     setKeyStore(keyStore_.get());
     clock().setWallStart(kNow);
@@ -39,6 +41,7 @@ void SettingsTest::TearDown() {
     clearScreenFactories();
     ScreenFixture::TearDown();
     setKeyStore(nullptr);
+    orn::I18nManager::resetForTesting();
 }
 
 void SettingsTest::registerFake(const std::string& className) {
