@@ -77,7 +77,7 @@ bool AnnouncementViewController::init() {
     if (QFImageSprite* body = QFImageSprite::create(kBody, kBodyWidth, kBodyHeight)) {
         body->setAnchorPoint(engine::Point(0, 1));
         body->setPosition(kBodyPosition);
-        addChild(body, -1);
+        addChild(body);
     }
     page_layout::showWebPage(GameData::getInstance()->announcementPage, kQuery,
                              engine::Rect(kWebX, tall ? kWebTallY : kWebY, kWebWidth, kWebHeight), false);
