@@ -1,5 +1,6 @@
 #include "screens/front/PageLayout.h"
 
+#include "app/GameData.h"
 #include "engine/base/Array.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Menu.h"
@@ -9,6 +10,7 @@
 #include "platform/OrnWebview.h"
 #include "screens/front/TimeQueryUrl.h"
 #include "ui/kit/CustomerLayer.h"
+#include "ui/kit/QFImageSprite.h"
 
 namespace page_layout {
 
@@ -19,6 +21,7 @@ constexpr int kCloseTag = 0;
 constexpr const char* kWebPanel = "ui/reward/reward_bg.jpg";
 constexpr float kWebPanelX = 4;
 constexpr float kWebPanelSide = 312;
+constexpr const char* kAnnouncementBody = "var/info/announcement_body.png";
 }  // namespace
 
 engine::Point visibleTopLeft() {
@@ -44,7 +47,8 @@ void addDimLayer(CustomerLayer* screen, float y) {
 
 engine::MenuItemImage* makeCloseItem(const engine::Point& at, engine::Object* target,
                                      engine::SEL_MenuHandler selector) {
-    engine::MenuItemImage* item = engine::MenuItemImage::create(kCloseNormal, kClosePressed, target, selector);
+    engine::MenuItemImage* item =
+        engine::MenuItemImage::create(kCloseNormal, kClosePressed, target, selector);
     item->setAnchorPoint(engine::Point(0, 1));
     item->setPosition(at);
     item->setTag(kCloseTag);
@@ -88,9 +92,19 @@ engine::TableView* addTableWith(CustomerLayer* screen, engine::TableViewDataSour
 
 void showWebPage(const std::string& address, const char* query, const engine::Rect& rect, bool scrolling) {
     OrnWebview* web = OrnWebview::getInstance();
-    web->showWebView(timeQueryUrl(address, query), rect.origin.x, rect.origin.y, rect.size.width, rect.size.height,
-                     kWebViewTag);
+    web->showWebView(timeQueryUrl(address, query), rect.origin.x, rect.origin.y, rect.size.width,
+                     rect.size.height, kWebViewTag);
     if (scrolling) web->setScrollEabled(true);
+}
+
+void addAnnouncementPage(CustomerLayer* screen, const engine::Point& bodyTopLeft,
+                         const engine::Size& bodySize, const char* query, const engine::Rect& web) {
+    if (QFImageSprite* body = QFImageSprite::create(kAnnouncementBody, bodySize.width, bodySize.height)) {
+        body->setAnchorPoint(engine::Point(0, 1));
+        body->setPosition(bodyTopLeft);
+        screen->addChild(body);
+    }
+    showWebPage(GameData::getInstance()->announcementPage, query, web, false);
 }
 
 void closeWebView() {

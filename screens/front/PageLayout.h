@@ -5,7 +5,6 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Selectors.h"
-
 #include "engine/scene/MenuItem.h"
 
 namespace engine {
@@ -62,6 +61,11 @@ engine::TableView* addTableWith(CustomerLayer* screen, engine::TableViewDataSour
 // Shows the address with the query text and the time (timeQueryUrl) in the native web view at the
 // rectangle (design points, handed on unflipped); scrolling enabled when asked.
 void showWebPage(const std::string& address, const char* query, const engine::Rect& rect, bool scrolling);
+// The announcement page of the notice and bulletin pages: the placeholder picture
+// ("var/info/announcement_body.png" at `bodySize`, anchored at its top-left corner on `bodyTopLeft`)
+// under the web view, which shows GameData's announcement address with the query text and the time.
+void addAnnouncementPage(CustomerLayer* screen, const engine::Point& bodyTopLeft,
+                         const engine::Size& bodySize, const char* query, const engine::Rect& web);
 // Closes the native web view.
 void closeWebView();
 

@@ -22,8 +22,8 @@ bool WebViewDialog::init() {
 }
 
 void WebViewDialog::initWithUrl(const std::string& address) {
-    page_layout::showWebPage(address, kQuery,
-                             engine::Rect(kWebX, isIphone5() ? kWebTallY : kWebY, kWebWidth, kWebHeight), true);
+    page_layout::showWebPage(
+        address, kQuery, engine::Rect(kWebX, isIphone5() ? kWebTallY : kWebY, kWebWidth, kWebHeight), true);
 }
 
 void WebViewDialog::menuCallback(engine::Object* sender) {

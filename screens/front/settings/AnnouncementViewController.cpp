@@ -1,6 +1,5 @@
 #include "screens/front/settings/AnnouncementViewController.h"
 
-#include "app/GameData.h"
 #include "app/ScreenFactory.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
@@ -8,7 +7,6 @@
 #include "screens/NavigationRoles.h"
 #include "screens/front/PageLayout.h"
 #include "ui/kit/MenuItemImageLabel1.h"
-#include "ui/kit/QFImageSprite.h"
 #include "util/AudioManager.h"
 #include "util/I18nManager.h"
 
@@ -24,7 +22,6 @@ const engine::Point kNoticePosition(11, 378);
 const engine::Point kInboxPosition(88, 378);
 const engine::Point kRewardPosition(165, 378);
 constexpr const char* kTabSelected = "ui/achievement/a_sel.png";
-constexpr const char* kBody = "var/info/announcement_body.png";
 constexpr float kBodyWidth = 256, kBodyHeight = 220;
 const engine::Point kBodyPosition(31, 299);
 constexpr const char* kQuery = "?type=inner&t=";
@@ -39,8 +36,8 @@ void playSound(const char* name) {
 MenuItemImageLabel1* makeTab(const char* key, const char* text, const engine::Point& at, int tag,
                              engine::Object* target) {
     const std::string caption = getLocalizedString(key, text);
-    MenuItemImageLabel1* tab =
-        MenuItemImageLabel1::create(caption.c_str(), target, menu_selector(AnnouncementViewController::menuCallback));
+    MenuItemImageLabel1* tab = MenuItemImageLabel1::create(
+        caption.c_str(), target, menu_selector(AnnouncementViewController::menuCallback));
     tab->setAnchorPoint(engine::Point(0, 1));
     tab->setPosition(at);
     tab->setTag(tag);
@@ -64,23 +61,20 @@ bool AnnouncementViewController::init() {
         addChild(title);
     }
 
-    MenuItemImageLabel1* notice = makeTab("UI:Button:INFO-ANNOUNCEMENT", "NOTICE", kNoticePosition, kNoticeTag, this);
+    MenuItemImageLabel1* notice =
+        makeTab("UI:Button:INFO-ANNOUNCEMENT", "NOTICE", kNoticePosition, kNoticeTag, this);
     // Shown chosen: the selected picture stands in while the tab is disabled.
     notice->selected();
     notice->setDisabledImage(engine::Sprite::create(kTabSelected));
     notice->setEnabled(false);
-    page_layout::addMenu(this, {page_layout::makeCloseItem(kClosePosition, this,
-                                                           menu_selector(AnnouncementViewController::menuCallback)),
-                                notice, makeTab("UI:Button:INFO-MAIL", "Inbox", kInboxPosition, kInboxTag, this),
-                                makeTab("UI:Button:REWARD_TAB", "Reward", kRewardPosition, kRewardTag, this)});
+    page_layout::addMenu(this,
+                         {page_layout::makeCloseItem(kClosePosition, this,
+                                                     menu_selector(AnnouncementViewController::menuCallback)),
+                          notice, makeTab("UI:Button:INFO-MAIL", "Inbox", kInboxPosition, kInboxTag, this),
+                          makeTab("UI:Button:REWARD_TAB", "Reward", kRewardPosition, kRewardTag, this)});
 
-    if (QFImageSprite* body = QFImageSprite::create(kBody, kBodyWidth, kBodyHeight)) {
-        body->setAnchorPoint(engine::Point(0, 1));
-        body->setPosition(kBodyPosition);
-        addChild(body);
-    }
-    page_layout::showWebPage(GameData::getInstance()->announcementPage, kQuery,
-                             engine::Rect(kWebX, tall ? kWebTallY : kWebY, kWebWidth, kWebHeight), false);
+    page_layout::addAnnouncementPage(this, kBodyPosition, engine::Size(kBodyWidth, kBodyHeight), kQuery,
+                                     engine::Rect(kWebX, tall ? kWebTallY : kWebY, kWebWidth, kWebHeight));
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/scene/Sprite.h"
 #include "platform/DeviceQueries.h"
 #include "screens/front/PageLayout.h"
-#include "ui/kit/QFImageSprite.h"
 #include "util/AudioManager.h"
 
 namespace {
@@ -20,7 +19,6 @@ constexpr const char* kTitle = "ui/info/announcement_title.png";
 constexpr float kTitleAbove = 423;
 constexpr int kMenuZOrder = 100;
 const engine::Point kClosePosition(272, 418);
-constexpr const char* kBody = "var/info/announcement_body.png";
 constexpr float kBodyWidth = 258, kBodyHeight = 378;
 const engine::Point kBodyPosition(31, 410);
 constexpr const char* kQuery = "?type=outer&t=";
@@ -34,7 +32,8 @@ bool BulletinViewController::init() {
     if (tall) page_layout::raiseBy(this, kTallRaise);
     page_layout::addDimLayer(this, tall ? kDimTallY : 0.0f);
     const engine::Point bottom = page_layout::visibleBottomCentre();
-    const engine::Point origin(bottom.x - engine::Director::getInstance()->getVisibleSize().width / 2, bottom.y);
+    const engine::Point origin(bottom.x - engine::Director::getInstance()->getVisibleSize().width / 2,
+                               bottom.y);
     if (engine::Sprite* background = engine::Sprite::create(kBackground)) {
         background->setAnchorPoint(engine::Point(0, 0));
         background->setPosition(origin.x + kBackgroundX, origin.y + kBackgroundY);
@@ -44,16 +43,12 @@ bool BulletinViewController::init() {
         title->setPosition(bottom.x, bottom.y + kTitleAbove);
         addChild(title);
     }
-    page_layout::addMenu(
-        this, {page_layout::makeCloseItem(kClosePosition, this, menu_selector(BulletinViewController::menuCallback))},
-        kMenuZOrder);
-    if (QFImageSprite* body = QFImageSprite::create(kBody, kBodyWidth, kBodyHeight)) {
-        body->setAnchorPoint(engine::Point(0, 1));
-        body->setPosition(kBodyPosition);
-        addChild(body);
-    }
-    page_layout::showWebPage(GameData::getInstance()->announcementPage, kQuery,
-                             engine::Rect(kWebX, tall ? kWebTallY : kWebY, kWebWidth, kWebHeight), false);
+    page_layout::addMenu(this,
+                         {page_layout::makeCloseItem(kClosePosition, this,
+                                                     menu_selector(BulletinViewController::menuCallback))},
+                         kMenuZOrder);
+    page_layout::addAnnouncementPage(this, kBodyPosition, engine::Size(kBodyWidth, kBodyHeight), kQuery,
+                                     engine::Rect(kWebX, tall ? kWebTallY : kWebY, kWebWidth, kWebHeight));
     return true;
 }
 

@@ -28,8 +28,8 @@ void GameIntroViewController::initWithTileAndType(const std::string&, int type) 
     pageType = type;
     GameData* game = GameData::getInstance();
     const std::string& address = type == kRulesType ? game->rulesIntroPage : game->worldIntroPage;
-    page_layout::showWebPage(address, kQuery,
-                             engine::Rect(kWebX, isIphone5() ? kWebTallY : kWebY, kWebWidth, kWebHeight), true);
+    page_layout::showWebPage(
+        address, kQuery, engine::Rect(kWebX, isIphone5() ? kWebTallY : kWebY, kWebWidth, kWebHeight), true);
 }
 
 void GameIntroViewController::menuCallback(engine::Object* sender) {

@@ -58,8 +58,8 @@ bool GameLocaleSetView::init() {
     const bool tall = isIphone5();
     if (tall) page_layout::raiseBy(this, page_layout::kTallShift);
     page_layout::addDimLayer(this, tall ? -page_layout::kTallShift : 0.0f);
-    page_layout::addMenu(
-        this, {page_layout::makeCloseItem(kClosePosition, this, menu_selector(GameLocaleSetView::menuCallback))});
+    page_layout::addMenu(this, {page_layout::makeCloseItem(kClosePosition, this,
+                                                           menu_selector(GameLocaleSetView::menuCallback))});
     initList();
 
     tableView = page_layout::addTable(this, kTableSize, kTablePosition);
@@ -70,7 +70,8 @@ void GameLocaleSetView::initList() {
     if (languageTitles) languageTitles->release();
     languageTitles = engine::Array::create();
     languageTitles->retain();
-    for (const Row& row : kRows) languageTitles->addObject(engine::String::create(getLocalizedString(row.key, row.text)));
+    for (const Row& row : kRows)
+        languageTitles->addObject(engine::String::create(getLocalizedString(row.key, row.text)));
     selectedRow = kMarkedRow;
 }
 
@@ -144,9 +145,9 @@ engine::TableViewCell* GameLocaleSetView::tableCellAtIndex(engine::TableView* ta
             background->setTag(kBackgroundTag);
             cell->addChild(background);
         }
-        engine::LabelTTF* title = engine::LabelTTF::create("", FONT_ZH_USE, kTitleFontSize, kTitleSize,
-                                                           engine::TextHAlignment::Center,
-                                                           engine::TextVAlignment::Center);
+        engine::LabelTTF* title =
+            engine::LabelTTF::create("", FONT_ZH_USE, kTitleFontSize, kTitleSize,
+                                     engine::TextHAlignment::Center, engine::TextVAlignment::Center);
         title->setPosition(kTitlePosition);
         title->setTag(kTitleTag);
         cell->addChild(title);
@@ -156,11 +157,13 @@ engine::TableViewCell* GameLocaleSetView::tableCellAtIndex(engine::TableView* ta
             cell->addChild(mark);
         }
     }
-    auto* text = idx < numberOfCellsInTableView(table) ? dynamic_cast<engine::String*>(languageTitles->objectAtIndex(idx))
-                                                     : nullptr;
+    auto* text = idx < numberOfCellsInTableView(table)
+                     ? dynamic_cast<engine::String*>(languageTitles->objectAtIndex(idx))
+                     : nullptr;
     if (auto* title = dynamic_cast<engine::LabelTTF*>(cell->getChildByTag(kTitleTag)))
         title->setString(text ? text->getString() : std::string());
-    if (engine::Node* mark = cell->getChildByTag(kMarkTag)) mark->setVisible(static_cast<int>(idx) == selectedRow);
+    if (engine::Node* mark = cell->getChildByTag(kMarkTag))
+        mark->setVisible(static_cast<int>(idx) == selectedRow);
     return cell;
 }
 

@@ -63,9 +63,9 @@ void showSwitch(engine::MenuItemImage* item, bool on) {
 }
 
 engine::MenuItemImage* makeSwitch(bool on, float y, int tag, engine::Object* target) {
-    engine::MenuItemImage* item = engine::MenuItemImage::create(
-        on ? kOnNormal : kOffNormal, on ? kOnPressed : kOffPressed, target,
-        menu_selector(GameOptionsViewController::menuCallback));
+    engine::MenuItemImage* item =
+        engine::MenuItemImage::create(on ? kOnNormal : kOffNormal, on ? kOnPressed : kOffPressed, target,
+                                      menu_selector(GameOptionsViewController::menuCallback));
     item->setAnchorPoint(engine::Point(0, 1));
     item->setPosition(kSwitchX, y);
     item->setTag(tag);
@@ -75,8 +75,9 @@ engine::MenuItemImage* makeSwitch(bool on, float y, int tag, engine::Object* tar
 MenuItemImageLabel1* makeButton(const char* key, const char* text, float x, float y, int tag,
                                 engine::Object* target) {
     const std::string caption = getLocalizedString(key, text);
-    MenuItemImageLabel1* item = MenuItemImageLabel1::create(caption.c_str(), kButtonNormal, kButtonPressed, target,
-                                                            menu_selector(GameOptionsViewController::menuCallback));
+    MenuItemImageLabel1* item =
+        MenuItemImageLabel1::create(caption.c_str(), kButtonNormal, kButtonPressed, target,
+                                    menu_selector(GameOptionsViewController::menuCallback));
     item->setAnchorPoint(engine::Point(0, 1));
     item->setPosition(x, y);
     item->setTag(tag);
@@ -95,7 +96,8 @@ void addRowLabel(engine::Node* screen, const std::string& text, float y, float w
 }
 
 std::string serverKey() {
-    auto* id = game()->serverEntry ? dynamic_cast<engine::String*>(game()->serverEntry->objectForKey("id")) : nullptr;
+    auto* id = game()->serverEntry ? dynamic_cast<engine::String*>(game()->serverEntry->objectForKey("id"))
+                                   : nullptr;
     return id ? id->getString() : std::string();
 }
 
@@ -116,10 +118,11 @@ bool GameOptionsViewController::init() {
     addRowLabel(this, getLocalizedString("OPTION_SOUND_EFFECT", "音   效："), centreY + kSoundRowY, 0);
     const bool binding = showsBinding();
     if (binding)
-        addRowLabel(this, getLocalizedString("BIND_USER_LABEL", "绑定设备"), centreY + kBindRowY, kBindLabelWidth);
+        addRowLabel(this, getLocalizedString("BIND_USER_LABEL", "绑定设备"), centreY + kBindRowY,
+                    kBindLabelWidth);
 
-    musicSwitch = makeSwitch(riloAudio::isSwitchOn(riloAudio::AudioManager::kMusicSetting), centreY + kMusicRowY,
-                             kMusicTag, this);
+    musicSwitch = makeSwitch(riloAudio::isSwitchOn(riloAudio::AudioManager::kMusicSetting),
+                             centreY + kMusicRowY, kMusicTag, this);
     soundSwitch = makeSwitch(riloAudio::isSwitchOn(riloAudio::AudioManager::kSoundEffectSetting),
                              centreY + kSoundRowY, kSoundTag, this);
     MenuItemImageLabel1* ok = makeButton("UI:Button:BTN_YES", "OK", kOkX, centreY + kOkRowY, kOkTag, this);
@@ -155,12 +158,13 @@ void GameOptionsViewController::menuCallback(engine::Object* sender) {
         case kBindTag:
             playSound("open.wav");
             if (game()->isCurUserBind())
-                game()->showCommonMessage(getLocalizedString("USER_UN_BIND_INFO", "解除后需要使用账号和密码登陆？"),
-                                          this, dialog_selector(GameOptionsViewController::dialogBtnClik),
-                                          COMMON_INFO_DIALOG_STYLE_OK_CANCEL);
+                game()->showCommonMessage(
+                    getLocalizedString("USER_UN_BIND_INFO", "解除后需要使用账号和密码登陆？"), this,
+                    dialog_selector(GameOptionsViewController::dialogBtnClik),
+                    COMMON_INFO_DIALOG_STYLE_OK_CANCEL);
             else
-                game()->showCommonMessage(getLocalizedString("USER_BIND_INFO", "绑定后将用该账号直接登陆?"), this,
-                                          dialog_selector(GameOptionsViewController::dialogBtnClik),
+                game()->showCommonMessage(getLocalizedString("USER_BIND_INFO", "绑定后将用该账号直接登陆?"),
+                                          this, dialog_selector(GameOptionsViewController::dialogBtnClik),
                                           COMMON_INFO_DIALOG_STYLE_OK_CANCEL);
             break;
         case kLanguageTag:

@@ -35,10 +35,8 @@ struct Caption {
     const char* text;
 };
 constexpr Caption kCaptions[kEntryCount] = {
-    {"UI:Button:GAME_OPTION_CELL", "Game Options"},
-    {"UI:Button:TUTORIALS", "Tutorials"},
-    {"UI:Button:GAME_RULE_CELL", "Game Rules"},
-    {"UI:Button:RACE_INTRO_CELL", "World Introduction"},
+    {"UI:Button:GAME_OPTION_CELL", "Game Options"}, {"UI:Button:TUTORIALS", "Tutorials"},
+    {"UI:Button:GAME_RULE_CELL", "Game Rules"},     {"UI:Button:RACE_INTRO_CELL", "World Introduction"},
     {"UI:Button:MORE_GAME_CELL", "More Games"},
 };
 constexpr int kActions[kEntryCount] = {0, 1, 5, 6, 7};
@@ -73,7 +71,8 @@ int entryOfRow(int row) {
 const std::array<std::string, kEntryCount>& captions() {
     static const std::array<std::string, kEntryCount> texts = [] {
         std::array<std::string, kEntryCount> built;
-        for (int i = 0; i < kEntryCount; ++i) built[i] = getLocalizedString(kCaptions[i].key, kCaptions[i].text);
+        for (int i = 0; i < kEntryCount; ++i)
+            built[i] = getLocalizedString(kCaptions[i].key, kCaptions[i].text);
         return built;
     }();
     return texts;
@@ -104,7 +103,8 @@ bool GameSetViewController::init() {
     page_layout::addDimLayer(this, tall ? kDimTallY : 0.0f);
 
     closeMenu_ = page_layout::addMenu(
-        this, {page_layout::makeCloseItem(kClosePosition, this, menu_selector(GameSetViewController::menuCallback))});
+        this, {page_layout::makeCloseItem(kClosePosition, this,
+                                          menu_selector(GameSetViewController::menuCallback))});
 
     tableView = page_layout::addTable(this, kTableSize, kTablePosition);
     scheduleUpdate();

@@ -78,13 +78,14 @@ protected:
 TEST_P(WebViewDialogRect, ShowsThePageAtItsRectangle) {
     open(kPage);
     ASSERT_EQ(shows().size(), 1u);
-    const std::vector<std::string> expected{"http://127.0.0.1:8080/web/p?t=1600000000.000000", "74", GetParam().y,
-                                            "492", "476", "0"};
+    const std::vector<std::string> expected{
+        "http://127.0.0.1:8080/web/p?t=1600000000.000000", "74", GetParam().y, "492", "476", "0"};
     EXPECT_EQ(shows()[0], expected);
 }
 
 // 138 and 211.5 points at content scale 2.
-INSTANTIATE_TEST_SUITE_P(Screens, WebViewDialogRect, ::testing::Values(RectCase{false, "276"}, RectCase{true, "423"}));
+INSTANTIATE_TEST_SUITE_P(Screens, WebViewDialogRect,
+                         ::testing::Values(RectCase{false, "276"}, RectCase{true, "423"}));
 
 TEST_F(WebViewDialogTest, CloseSoundsClosesTheWebViewAndRemovesOnlyTheDialog) {
     WebViewDialog* dialog = open(kPage);
@@ -102,7 +103,8 @@ TEST_F(WebViewDialogTest, EveryTouchStopsAtTheDialog) {
     WebViewDialog* dialog = open(kPage);
     auto* catcher = testing_support::TouchCatcher::create();
     scene()->addChild(catcher);
-    for (const engine::Point& at : {engine::Point(10, 10), engine::Point(160, 240), engine::Point(160, 470)}) {
+    for (const engine::Point& at :
+         {engine::Point(10, 10), engine::Point(160, 240), engine::Point(160, 470)}) {
         const TouchResult result = tap(at);
         EXPECT_EQ(result.taker(), static_cast<engine::TouchDelegate*>(dialog)) << result.describe();
     }

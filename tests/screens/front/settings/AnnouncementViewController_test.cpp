@@ -54,12 +54,17 @@ TEST_P(NoticeRect, ShowsTheInnerAnnouncementAtItsRectangle) {
     open();
     ASSERT_EQ(webShows().size(), 1u);
     const std::vector<std::string> expected{
-        std::string(settings_test::kNoticePage) + "?type=inner&t=" + settings_test::kNowText, "100",
-        std::to_string(static_cast<int>(GetParam().y * 2)), "456", "394", "0"};
+        std::string(settings_test::kNoticePage) + "?type=inner&t=" + settings_test::kNowText,
+        "100",
+        std::to_string(static_cast<int>(GetParam().y * 2)),
+        "456",
+        "394",
+        "0"};
     EXPECT_EQ(webShows()[0], expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, NoticeRect, ::testing::Values(RectCase{false, 185}, RectCase{true, 243.75f}));
+INSTANTIATE_TEST_SUITE_P(Screens, NoticeRect,
+                         ::testing::Values(RectCase{false, 185}, RectCase{true, 243.75f}));
 
 TEST_F(NoticeTest, AnEmptyAddressStillShowsTheQuery) {
     GameData::getInstance()->announcementPage.clear();
@@ -156,7 +161,8 @@ TEST_F(NoticeShot, TheFrameTitleTabsAndPlaceholderAreDrawn) {
         ASSERT_NE(tab, nullptr);
         const engine::Rect box = testing_support::worldBox(tab);
         const testing_support::Rgb picture = testing_support::rgbFromHex(tag == 1 ? 0xA0B4D2 : 0x5A6E8C);
-        EXPECT_GT(shot.countNear(box, picture), static_cast<int>(box.size.width * box.size.height * 4 / 2)) << tag;
+        EXPECT_GT(shot.countNear(box, picture), static_cast<int>(box.size.width * box.size.height * 4 / 2))
+            << tag;
         EXPECT_GT(shot.countUnlike(engine::Rect(box.origin.x + 10, box.origin.y + 6, box.size.width - 20,
                                                 box.size.height - 12),
                                    picture),

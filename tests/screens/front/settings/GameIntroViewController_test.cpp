@@ -43,7 +43,11 @@ TEST_P(HelpPageTypes, ShowTheirPageAtTheRectangleWithTheTime) {
     EXPECT_EQ(help->getPageType(), c.type);
     ASSERT_EQ(webShows().size(), 1u);
     const std::vector<std::string> expected{std::string(c.page) + "?t=" + settings_test::kNowText,
-                                            pixels(37), pixels(c.y), pixels(246), pixels(238), "0"};
+                                            pixels(37),
+                                            pixels(c.y),
+                                            pixels(246),
+                                            pixels(238),
+                                            "0"};
     EXPECT_EQ(webShows()[0], expected);
 }
 

@@ -87,13 +87,13 @@ TEST_P(LocaleChoice, TheRowStoresAndRestartsByTheRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, LocaleChoice,
-                         ::testing::Values(ChoiceCase{2, 0, 0, true},    // English from Chinese
-                                           ChoiceCase{3, 0, 0, true},    // English from another
-                                           ChoiceCase{0, 0, 0, false},   // already English
-                                           ChoiceCase{0, 1, 0, false},   // the marked row
-                                           ChoiceCase{2, 1, 2, false},   // the marked row
-                                           ChoiceCase{3, 1, 3, false},   // the marked row, whatever is current
-                                           ChoiceCase{0, 2, 0, true},    // Spanish: a restart only
+                         ::testing::Values(ChoiceCase{2, 0, 0, true},   // English from Chinese
+                                           ChoiceCase{3, 0, 0, true},   // English from another
+                                           ChoiceCase{0, 0, 0, false},  // already English
+                                           ChoiceCase{0, 1, 0, false},  // the marked row
+                                           ChoiceCase{2, 1, 2, false},  // the marked row
+                                           ChoiceCase{3, 1, 3, false},  // the marked row, whatever is current
+                                           ChoiceCase{0, 2, 0, true},   // Spanish: a restart only
                                            ChoiceCase{2, 2, 2, true}));  // Spanish: a restart only
 
 TEST_F(LocaleTest, CloseSoundsAndPops) {
@@ -119,7 +119,8 @@ TEST_F(LocaleShot, TheRowsTitlesAndMarkAreDrawn) {
         EXPECT_GT(shot.countNear(testing_support::worldBox(background), cellColour), 4000) << row;
         engine::Node* title = cell(row)->getChildByTag(GameLocaleSetView::kTitleTag);
         const engine::Rect box = testing_support::worldBox(title);
-        EXPECT_GT(shot.countUnlike(engine::Rect(box.origin.x + 40, box.origin.y + 8, 120, 24), cellColour), 40)
+        EXPECT_GT(shot.countUnlike(engine::Rect(box.origin.x + 40, box.origin.y + 8, 120, 24), cellColour),
+                  40)
             << "row " << row << " title";
     }
     const engine::Rect mark = testing_support::worldBox(cell(1)->getChildByTag(GameLocaleSetView::kMarkTag));

@@ -94,7 +94,8 @@ TEST_P(OptionSwitches, StartOnWithNothingStoredAndTwoPressesComeBackStoringBothT
 
 INSTANTIATE_TEST_SUITE_P(Switches, OptionSwitches,
                          ::testing::Values(SwitchCase{GameOptionsViewController::kMusicTag, "Music"},
-                                           SwitchCase{GameOptionsViewController::kSoundTag, "SoundEffectFX"}));
+                                           SwitchCase{GameOptionsViewController::kSoundTag,
+                                                      "SoundEffectFX"}));
 
 TEST_F(OptionsTest, AStoredOffSwitchStartsOff) {
     settings().setStringForKey("Music", "0");
@@ -211,8 +212,10 @@ TEST_F(OptionsShot, TheDialogSwitchesAndLabelsAreDrawn) {
     EXPECT_TRUE(testing_support::nearColour(shot.at(280, 310), dialog));
     // The music and sound switches (on: the "off" picture), the binding switch (off).
     for (engine::MenuItemImage* item : {options->getMusicSwitch(), options->getSoundSwitch()})
-        EXPECT_GT(shot.countNear(testing_support::worldBox(item), testing_support::rgbFromHex(0xA05050)), 1500);
-    EXPECT_GT(shot.countNear(testing_support::worldBox(options->getBindSwitch()), testing_support::rgbFromHex(0x50A050)),
+        EXPECT_GT(shot.countNear(testing_support::worldBox(item), testing_support::rgbFromHex(0xA05050)),
+                  1500);
+    EXPECT_GT(shot.countNear(testing_support::worldBox(options->getBindSwitch()),
+                             testing_support::rgbFromHex(0x50A050)),
               1500);
     // The row labels' glyphs on the dialog picture.
     for (const char* text : {"背景音乐：", "音   效：", "绑定设备"}) {

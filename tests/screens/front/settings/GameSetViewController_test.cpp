@@ -44,7 +44,8 @@ protected:
         step(1);
     }
     GameSetViewTableCell* cell(int row) const {
-        return dynamic_cast<GameSetViewTableCell*>(page->getTableView()->cellAtIndex(static_cast<unsigned>(row)));
+        return dynamic_cast<GameSetViewTableCell*>(
+            page->getTableView()->cellAtIndex(static_cast<unsigned>(row)));
     }
     std::string caption(int row) const {
         GameSetViewTableCell* c = cell(row);
@@ -56,7 +57,9 @@ protected:
         ASSERT_NE(c, nullptr) << "row " << row;
         tap(testing_support::worldCentre(c->getButton()));
     }
-    CustomerLayer* top() const { return page->getLayerStack().empty() ? nullptr : page->getLayerStack().back(); }
+    CustomerLayer* top() const {
+        return page->getLayerStack().empty() ? nullptr : page->getLayerStack().back();
+    }
     std::size_t offerWalls() const {
         std::size_t count = 0;
         for (const auto& call : host->callsOf("thirdpartOpt"))
@@ -116,7 +119,8 @@ TEST_P(SettingsRows, EachRowShowsItsCaptionAndOpensItsPage) {
             ASSERT_NE(help, nullptr);
             EXPECT_EQ(help->getPageType(), c.opens == Opens::Rules ? 2 : 1);
             ASSERT_EQ(webShows().size(), 1u);
-            const std::string page = c.opens == Opens::Rules ? settings_test::kRulesPage : settings_test::kWorldPage;
+            const std::string page =
+                c.opens == Opens::Rules ? settings_test::kRulesPage : settings_test::kWorldPage;
             EXPECT_EQ(webShows()[0][0], page + "?t=" + settings_test::kNowText);
             EXPECT_EQ(sounds.effects(), kOpen);
             break;
@@ -129,13 +133,16 @@ TEST_P(SettingsRows, EachRowShowsItsCaptionAndOpensItsPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mapping, SettingsRows,
-    ::testing::Values(RowCase{1, 0, "Game Options", Opens::Options}, RowCase{1, 1, "Tutorials", Opens::Lessons},
-                      RowCase{1, 2, "Game Rules", Opens::Rules}, RowCase{1, 3, "World Introduction", Opens::World},
-                      RowCase{1, 4, "More Games", Opens::OfferWall},
-                      RowCase{0, 0, "Game Options", Opens::Options}, RowCase{0, 1, "Tutorials", Opens::Lessons},
-                      RowCase{0, 2, "Game Rules", Opens::Rules}, RowCase{0, 3, "More Games", Opens::OfferWall}));
+INSTANTIATE_TEST_SUITE_P(Mapping, SettingsRows,
+                         ::testing::Values(RowCase{1, 0, "Game Options", Opens::Options},
+                                           RowCase{1, 1, "Tutorials", Opens::Lessons},
+                                           RowCase{1, 2, "Game Rules", Opens::Rules},
+                                           RowCase{1, 3, "World Introduction", Opens::World},
+                                           RowCase{1, 4, "More Games", Opens::OfferWall},
+                                           RowCase{0, 0, "Game Options", Opens::Options},
+                                           RowCase{0, 1, "Tutorials", Opens::Lessons},
+                                           RowCase{0, 2, "Game Rules", Opens::Rules},
+                                           RowCase{0, 3, "More Games", Opens::OfferWall}));
 
 TEST_F(SettingsPageTest, ATouchBesideARowsButtonDoesNothing) {
     SoundRecorder sounds;
@@ -293,7 +300,8 @@ TEST_F(SettingsPageShot, TheRowsButtonsAndLabelsAreDrawn) {
         // The button's picture fills its box, and the caption's glyphs stand out in its middle.
         EXPECT_GT(shot.countNear(box, button), static_cast<int>(box.size.width * box.size.height * 4 * 0.6))
             << "row " << row;
-        const engine::Rect middle(box.origin.x + 40, box.origin.y + 8, box.size.width - 80, box.size.height - 16);
+        const engine::Rect middle(box.origin.x + 40, box.origin.y + 8, box.size.width - 80,
+                                  box.size.height - 16);
         EXPECT_GT(shot.countUnlike(middle, button), 40) << "row " << row << " caption";
     }
     EXPECT_TRUE(testing_support::nearColour(shot.at(300, 364), testing_support::rgbFromHex(0xC83C3C)));

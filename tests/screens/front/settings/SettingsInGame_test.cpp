@@ -8,18 +8,18 @@
 
 #include "app/GameData.h"
 #include "app/ScreenFactory.h"
-#include "tests/support/MainSceneFixture.h"
-#include "tests/support/SceneQuery.h"
-#include "tests/support/ScreenFixture.h"
-#include "tests/support/ScreenRecorders.h"
-#include "tests/support/ScreenShot.h"
-#include "tests/support/WidgetActions.h"
 #include "screens/front/settings/AnnouncementViewController.h"
 #include "screens/front/settings/BulletinViewController.h"
 #include "screens/front/settings/GameIntroViewController.h"
 #include "screens/front/settings/GameLocaleSetView.h"
 #include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/settings/GameSetViewTableCell.h"
+#include "tests/support/MainSceneFixture.h"
+#include "tests/support/SceneQuery.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/ScreenRecorders.h"
+#include "tests/support/ScreenShot.h"
+#include "tests/support/WidgetActions.h"
 #include "ui/kit/MenuItemImageLabel1.h"
 #include "util/I18nManager.h"
 
@@ -45,7 +45,8 @@ protected:
     }
     std::size_t calls(const std::string& method) const { return host->callsOf(method).size(); }
     void pressRow(GameSetViewController* page, int row) {
-        auto* cell = dynamic_cast<GameSetViewTableCell*>(page->getTableView()->cellAtIndex(static_cast<unsigned>(row)));
+        auto* cell = dynamic_cast<GameSetViewTableCell*>(
+            page->getTableView()->cellAtIndex(static_cast<unsigned>(row)));
         ASSERT_NE(cell, nullptr);
         touches.tap(testing_support::worldCentre(cell->getButton()));
     }
@@ -135,7 +136,8 @@ TEST_F(BulletinInGame, ShowsTheOuterAnnouncementAtItsRectangle) {
     const std::vector<std::string> call = shown();
     ASSERT_FALSE(call.empty());
     const std::string time = call[0].substr(call[0].rfind('=') + 1);
-    EXPECT_EQ(call, (std::vector<std::string>{address + "?type=outer&t=" + time, "104", "176", "460", "690", "0"}));
+    EXPECT_EQ(call,
+              (std::vector<std::string>{address + "?type=outer&t=" + time, "104", "176", "460", "690", "0"}));
     EXPECT_EQ(time.size(), std::string("1600000000.000000").size());
 }
 
