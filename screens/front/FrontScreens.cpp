@@ -5,7 +5,6 @@
 #include "screens/front/AreaViewController.h"
 #include "screens/front/ChapterViewController.h"
 #include "screens/front/FightResultViewController.h"
-#include "screens/front/GameSetViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
 #include "screens/front/home/BottomView.h"
@@ -14,6 +13,7 @@
 #include "screens/front/home/NormalView.h"
 #include "screens/front/home/VipRuleViewController.h"
 #include "screens/front/settings/AnnouncementViewController.h"
+#include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/startup/InitViewController.h"
 
 void registerFrontScreens() {
