@@ -194,6 +194,9 @@ protected:
 
 TEST_F(BulletinShot, TheFrameTitlePlaceholderAndCloseButtonAreDrawn) {
     open();
+    // The head bar and the tab bar are drawn over the page container; the shot is of the page.
+    mainScene()->getHeadView()->setVisible(false);
+    mainScene()->getBottomView()->setVisible(false);
     frames(2);
     testing_support::ScreenShot shot("bulletin.png");
     ASSERT_TRUE(shot.ok());
