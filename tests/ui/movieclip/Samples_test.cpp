@@ -91,6 +91,7 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"battleicon.json", "animation/tools/battleicon.ani"},
         {"skill2001.json", "var/skill/ani/2001.ani"},
         {"game.json", "game/game.ani"},
+        {"equipEffect.json", "animation/tools/equipEffect.ani"},
     };
     int checked = 0;
     for (const auto& [source, output] : samples) {

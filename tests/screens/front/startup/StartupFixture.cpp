@@ -5,6 +5,10 @@
 #include "app/GameData.h"
 #include "app/ServerEmulation.h"
 #include "data/Player.h"
+#include "engine/scene/MenuItem.h"
+#include "screens/front/startup/SelectHeroView.h"
+#include "tests/support/SceneQuery.h"
+#include "tests/support/WidgetActions.h"
 
 namespace startup_test {
 
@@ -19,6 +23,16 @@ void StartupFixture::beforeLaunch() {
 
 InitViewController* StartupFixture::screen() const {
     return dynamic_cast<InitViewController*>(GameData::getInstance()->initScreen);
+}
+
+bool StartupFixture::confirmHeroChoice() {
+    if (heroConfirmed) return true;
+    SelectHeroView* choice = mainScene() ? testing_support::findByType<SelectHeroView>(mainScene()) : nullptr;
+    engine::MenuItem* confirm = choice ? choice->getButton(SelectHeroView::kConfirmTag) : nullptr;
+    if (!confirm || !choice->isVisibleWithAncestors()) return false;
+    touches.tap(testing_support::worldCentre(confirm));
+    heroConfirmed = true;
+    return true;
 }
 
 std::vector<int> StartupFixture::statesSeen() const {

@@ -37,6 +37,9 @@ protected:
         }
         return done();
     }
+    // Taps Confirm on the starting-hero choice through the dispatcher, once it is shown; true once
+    // tapped (later calls do nothing).
+    bool confirmHeroChoice();
     // The states the start-up logged, in order.
     std::vector<int> statesSeen() const;
     // A saved player (with that device token) with an emulated account whose credential is the
@@ -44,6 +47,7 @@ protected:
     void saveAccount(const std::string& uuid, const std::string& deviceToken = std::string());
 
     testing_support::TempDir keyDir;
+    bool heroConfirmed = false;
     std::unique_ptr<FileKeyStore> keys;
 };
 
