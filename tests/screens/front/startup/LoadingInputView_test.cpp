@@ -275,4 +275,16 @@ TEST_F(LoginForm, TheScreenshotShowsTheFieldsAndTheDisabledOk) {
     EXPECT_GT(ink, 20);
 }
 
+TEST_F(LoginForm, WithoutAStartUpScreenNothingIsSent) {
+    LoadingInputView* form = open(LoadingInputView::kCreateMode);
+    ASSERT_NE(form, nullptr);
+    RequestRecorder requests(*game()->dataManager);
+    InitScreenRole* start = game()->initScreen;
+    game()->initScreen = nullptr;
+    form->createPlayer("Ayla");
+    game()->initScreen = start;
+    EXPECT_TRUE(requests.requests().empty());
+    EXPECT_TRUE(logs().mentions("account creation: no start-up screen"));
+}
+
 }  // namespace

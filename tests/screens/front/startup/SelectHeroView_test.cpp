@@ -341,6 +341,9 @@ protected:
 
 TEST_F(Creation, ConfirmCreatesTheAccountNamedAfterTheHeroAndEntersTheGame) {
     ASSERT_TRUE(bootToChooser());
+    // The fixture's heroes have no growth table: every value and maximum is 0, every bar empty.
+    EXPECT_EQ(heroChoice()->getMaximum(SelectHeroView::kMaxHp), 0.0f);
+    EXPECT_EQ(heroChoice()->getBar(SelectHeroView::kMaxHp)->getScaleX(), 0.0f);
     RequestRecorder requests(*game()->dataManager);
     testing_support::SoundRecorder sounds;
     ASSERT_TRUE(confirm());
