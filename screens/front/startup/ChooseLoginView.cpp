@@ -53,8 +53,10 @@ ChooseLoginView::~ChooseLoginView() {
 }
 
 engine::ControlButton* ChooseLoginView::makeButton(int tag, const char* key, const char* text) {
-    engine::LabelTTF* title = engine::LabelTTF::create(getLocalizedString(key, text), kButtonFont, kButtonFontSize);
-    engine::ControlButton* button = engine::ControlButton::create(title, engine::Scale9Sprite::create(kButtonPicture));
+    engine::LabelTTF* title =
+        engine::LabelTTF::create(getLocalizedString(key, text), kButtonFont, kButtonFontSize);
+    engine::ControlButton* button =
+        engine::ControlButton::create(title, engine::Scale9Sprite::create(kButtonPicture));
     button->setPreferredSize(kButtonSize);
     button->setAnchorPoint(engine::Point(0, 1));
     button->setTouchPriority(getTouchPriority() - 1);
@@ -135,7 +137,8 @@ void ChooseLoginView::menuCallback(engine::Object* sender, engine::ControlEvent)
             enterPasswordView();
             break;
         case kServerListTag:
-            if (InitViewController* start = InitViewController::current("login chooser")) start->backToSerVerList();
+            if (InitViewController* start = InitViewController::current("login chooser"))
+                start->backToSerVerList();
             break;
         case kFacebookTag:
             facebookLogin();
@@ -166,7 +169,8 @@ void ChooseLoginView::enterPasswordView() {
 void ChooseLoginView::facebookLogin() {
     facebookRequested_ = true;
     ZURManager* platform = ZURManager::getInstance();
-    if (platform->isThirdPartLogined(kOutsideKind) && !platform->getThirdPartUserInfo(0, kOutsideKind).empty()) {
+    if (platform->isThirdPartLogined(kOutsideKind) &&
+        !platform->getThirdPartUserInfo(0, kOutsideKind).empty()) {
         onFacebookLoginSucc(nullptr);
         return;
     }

@@ -127,8 +127,8 @@ bool LoadingInputView::initWithType(int mode) {
     addLoginBackdrop(this);
     const float shift = isIphone5() ? kTallShift : 0;
     const bool login = mode == kLoginMode;
-    nameBox_ = makeBox(engine::Point(kCentreX, (login ? kLoginNameY : kCreateNameY) + shift), namePlaceholder(),
-                       kNameLength);
+    nameBox_ = makeBox(engine::Point(kCentreX, (login ? kLoginNameY : kCreateNameY) + shift),
+                       namePlaceholder(), kNameLength);
     if (login) {
         passwordBox_ =
             makeBox(engine::Point(kCentreX, kLoginPasswordY + shift), passwordPlaceholder(), kPasswordLength);
@@ -136,9 +136,9 @@ bool LoadingInputView::initWithType(int mode) {
     }
 
     const float buttonsY = (login ? kLoginButtonsY : kCreateButtonsY) + shift;
-    MenuItemImageLabel1* ok =
-        MenuItemImageLabel1::create(getLocalizedString("UI:Button:BTN_YES", "OK").c_str(), kOkNormal, kOkSelected,
-                                    kOkDisabled, this, menu_selector(LoadingInputView::menuCallback));
+    MenuItemImageLabel1* ok = MenuItemImageLabel1::create(
+        getLocalizedString("UI:Button:BTN_YES", "OK").c_str(), kOkNormal, kOkSelected, kOkDisabled, this,
+        menu_selector(LoadingInputView::menuCallback));
     MenuItemImageLabel1* back =
         MenuItemImageLabel1::create(getLocalizedString("UI:Button:BTN_BACK", "Back").c_str(), kOkNormal,
                                     kOkSelected, this, menu_selector(LoadingInputView::menuCallback));
@@ -168,7 +168,8 @@ bool LoadingInputView::initWithType(int mode) {
 void LoadingInputView::checkOkBtn() {
     if (!okButton_ || !nameBox_) return;
     bool enabled = bytesWithin(nameBox_->getText(), kNameLength);
-    if (mode_ == kLoginMode) enabled = enabled && passwordBox_ && bytesWithin(passwordBox_->getText(), kPasswordLength);
+    if (mode_ == kLoginMode)
+        enabled = enabled && passwordBox_ && bytesWithin(passwordBox_->getText(), kPasswordLength);
     okButton_->setEnabled(enabled);
 }
 
@@ -265,7 +266,8 @@ bool LoadingInputView::takeAccount(orn::OrnASObject* reply) {
     if (!player) return false;
     GameData* state = game();
     state->setHostPlayer(player);
-    if (orn::OrnASObject* token = reply->valueForKey("sessionToken")) state->sessionToken = token->getStringValue();
+    if (orn::OrnASObject* token = reply->valueForKey("sessionToken"))
+        state->sessionToken = token->getStringValue();
     if (orn::OrnASObject* password = reply->valueForKey("password"))
         state->autoLoginCredential = password->getStringValue();
     return true;

@@ -8,6 +8,7 @@
 #include "data/Player.h"
 #include "data/PlayerHero.h"
 #include "data/PlayerHeroConfig.h"
+#include "data/TextFormat.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
@@ -26,7 +27,6 @@
 #include "ui/movieclip/QFXMovieClipInstance.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
 #include "util/AudioManager.h"
-#include "data/TextFormat.h"
 #include "util/Utilities.h"
 
 namespace {
@@ -92,8 +92,8 @@ engine::Sprite* pictureAt(engine::Node* parent, const std::string& file, const e
 
 // Puts `file` where `slot` stands (or at `at` when there is none); keeps the old picture when the
 // file is missing and answers false.
-bool replacePicture(engine::Sprite*& slot, engine::Node* parent, const std::string& file, const engine::Point& at,
-                    int z) {
+bool replacePicture(engine::Sprite*& slot, engine::Node* parent, const std::string& file,
+                    const engine::Point& at, int z) {
     if (engine::FileUtils::getInstance().fullPathForFilename(file).empty()) return false;
     engine::Sprite* next = engine::Sprite::create(file);
     if (!next) return false;
@@ -183,15 +183,17 @@ bool SelectHeroView::init() {
     if (!CustomerLayer::init()) return false;
     heroList_ = engine::Array::create();
     heroList_->retain();
-    for (int world = 1; world <= kWorldCount; ++world) heroList_->addObjectsFromArray(getHeroListByWorld(world));
+    for (int world = 1; world <= kWorldCount; ++world)
+        heroList_->addObjectsFromArray(getHeroListByWorld(world));
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    if (engine::Sprite* background = pictureAt(this, kBackground, engine::Point(window.width / 2, window.height / 2), 0))
+    if (engine::Sprite* background =
+            pictureAt(this, kBackground, engine::Point(window.width / 2, window.height / 2), 0))
         scaleNodeToSize(background, window.width, window.height);
     buildHeads();
     computeMaxima();
     buildPanel();
-    engine::NotificationCenter::getInstance().addObserver(this, callfuncO_selector(SelectHeroView::removeThisView),
-                                                         kHideNotification);
+    engine::NotificationCenter::getInstance().addObserver(
+        this, callfuncO_selector(SelectHeroView::removeThisView), kHideNotification);
     if (heroList_->count() > 0)
         initShowHero(0);
     else
@@ -207,8 +209,11 @@ void SelectHeroView::buildHeads() {
         // Its line is its world; its place the count of earlier heads of that world.
         int k = 0;
         for (std::size_t j = 0; j < i; ++j)
-            if (static_cast<PlayerHeroConfig*>(heroList_->objectAtIndex(j))->getConfig()->world == kind->world) ++k;
-        const engine::Point at(kFirstHeadX + kHeadStep * static_cast<float>(k), kLineY[kind->world - 1] + shift);
+            if (static_cast<PlayerHeroConfig*>(heroList_->objectAtIndex(j))->getConfig()->world ==
+                kind->world)
+                ++k;
+        const engine::Point at(kFirstHeadX + kHeadStep * static_cast<float>(k),
+                               kLineY[kind->world - 1] + shift);
         headPositions_.push_back(at);
         const bool selectable = row->select == 1;
         engine::Sprite* head =
@@ -243,7 +248,8 @@ void SelectHeroView::buildPanel() {
     addChild(nameLabel_, kHeadZ);
     description_ = ScrollTextView::create(getTouchPriority() + 1);
     // Below the screen's own priority: its touches must not hide the heads' touches.
-    description_->initWithString("", kDescriptionColour, kDescriptionFontSize, kDescriptionWidth, kDescriptionHeight);
+    description_->initWithString("", kDescriptionColour, kDescriptionFontSize, kDescriptionWidth,
+                                 kDescriptionHeight);
     description_->setPosition(kDescriptionAt + up);
     addChild(description_, kHeadZ);
     for (int value = 0; value < kValueCount; ++value) {
@@ -255,10 +261,10 @@ void SelectHeroView::buildPanel() {
             bars_[value]->setAnchorPoint(engine::Point(0, 0.5f));
         grades_[value] = nullptr;
     }
-    engine::MenuItemImage* confirm = engine::MenuItemImage::create(kConfirmPicture, kConfirmPicture, this,
-                                                                   menu_selector(SelectHeroView::menuCallback));
-    engine::MenuItemImage* back =
-        engine::MenuItemImage::create(kBackPicture, kBackPicture, this, menu_selector(SelectHeroView::menuCallback));
+    engine::MenuItemImage* confirm = engine::MenuItemImage::create(
+        kConfirmPicture, kConfirmPicture, this, menu_selector(SelectHeroView::menuCallback));
+    engine::MenuItemImage* back = engine::MenuItemImage::create(kBackPicture, kBackPicture, this,
+                                                                menu_selector(SelectHeroView::menuCallback));
     engine::Menu* menu = engine::Menu::create();
     if (confirm) {
         confirm->setTag(kConfirmTag);
@@ -289,7 +295,7 @@ engine::Sprite* SelectHeroView::getHead(int index) const {
 
 engine::Point SelectHeroView::getHeadPosition(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < headPositions_.size() ? headPositions_[index]
-                                                                                  : engine::Point();
+                                                                                 : engine::Point();
 }
 
 engine::MenuItem* SelectHeroView::getButton(int tag) const {
@@ -310,19 +316,20 @@ void SelectHeroView::initShowHero(int index) {
     description_->setString(kind->getDescription());
     // 2. The element.
     if (kind->attr >= 0 && kind->attr < kElementCount)
-        replacePicture(elementIcon_, this, HeroConfig::getAttributeImage(kind->attr), kElementAt + engine::Point(0, shift),
-                       kHeadZ);
+        replacePicture(elementIcon_, this, HeroConfig::getAttributeImage(kind->attr),
+                       kElementAt + engine::Point(0, shift), kHeadZ);
     // 3. The values.
     showValues(row);
     // 4. The marker and the clip at the head.
     const engine::Point head = getHeadPosition(index);
-    if (!marker_ && (marker_ = pictureAt(this, kMarker, head, kMarkerZ))) scaleNodeToSize(marker_, kMarkerSize, kMarkerSize);
+    if (!marker_ && (marker_ = pictureAt(this, kMarker, head, kMarkerZ)))
+        scaleNodeToSize(marker_, kMarkerSize, kMarkerSize);
     if (marker_) marker_->setPosition(head);
     showEffect(head);
     // 5. The attack pattern.
     if (kind->cType >= 1 && kind->cType <= 4)
-        replacePicture(attackPattern_, this, kAttackPatterns[kind->cType - 1], kAttackPatternAt + engine::Point(0, shift),
-                       kHeadZ);
+        replacePicture(attackPattern_, this, kAttackPatterns[kind->cType - 1],
+                       kAttackPatternAt + engine::Point(0, shift), kHeadZ);
 }
 
 void SelectHeroView::showValues(const PlayerHeroConfig* row) {
@@ -331,7 +338,8 @@ void SelectHeroView::showValues(const PlayerHeroConfig* row) {
         valueLabels_[value]->setString(converIntToString(shown));
         // A maximum of 0 leaves the bar empty.
         const float maximum = maxima_[value];
-        const float fraction = maximum > 0 ? std::clamp(static_cast<float>(shown) / maximum, 0.0f, 1.0f) : 0.0f;
+        const float fraction =
+            maximum > 0 ? std::clamp(static_cast<float>(shown) / maximum, 0.0f, 1.0f) : 0.0f;
         if (bars_[value]) bars_[value]->setScaleX(fraction);
         const int grade = gradeOf(row, value);
         const std::string file = formatText("ui/loading/att%d.png", grade);
@@ -351,8 +359,8 @@ void SelectHeroView::showEffect(const engine::Point& at) {
         effect_ = nullptr;
     }
     if (!effectStage_) {
-        effectStage_ =
-            dynamic_cast<QFXMovieClipStage*>(QFResourceCenter::sharedInstance()->loadQfxAniNode(kEffectPackage, true));
+        effectStage_ = dynamic_cast<QFXMovieClipStage*>(
+            QFResourceCenter::sharedInstance()->loadQfxAniNode(kEffectPackage, true));
         if (!effectStage_) {
             engine::log(engine::LogLevel::Warning, "hero choice: no clip package %s", kEffectPackage);
             return;
@@ -371,7 +379,8 @@ void SelectHeroView::initShowHeroForTuto() {
     PlayerHero* hero = player ? player->getMainPlayerHero() : nullptr;
     int found = -1;
     for (std::size_t i = 0; hero && i < heroList_->count(); ++i)
-        if (static_cast<PlayerHeroConfig*>(heroList_->objectAtIndex(i))->id == hero->configID) found = static_cast<int>(i);
+        if (static_cast<PlayerHeroConfig*>(heroList_->objectAtIndex(i))->id == hero->configID)
+            found = static_cast<int>(i);
     if (found >= 0)
         initShowHero(found);
     else
@@ -385,7 +394,8 @@ void SelectHeroView::ccTouchEnded(engine::Touch* touch, engine::Event*) {
     const float half = kHeadSize / 2;
     for (std::size_t i = 0; i < headPositions_.size(); ++i) {
         const engine::Point& head = headPositions_[i];
-        if (at.x < head.x - half || at.x > head.x + half || at.y < head.y - half || at.y > head.y + half) continue;
+        if (at.x < head.x - half || at.x > head.x + half || at.y < head.y - half || at.y > head.y + half)
+            continue;
         PlayerHeroConfig* row = rowAt(static_cast<int>(i));
         if (row && row->select == 1) initShowHero(static_cast<int>(i));
         return;

@@ -73,7 +73,7 @@ private:
     void showEffect(const engine::Point& at);
     PlayerHeroConfig* rowAt(int index) const;
 
-    engine::Array* heroList_ = nullptr;  // retained
+    engine::Array* heroList_ = nullptr;   // retained
     std::vector<engine::Sprite*> heads_;  // children; null where a picture is missing
     std::vector<engine::Point> headPositions_;
     int selectedIndex_ = 0;

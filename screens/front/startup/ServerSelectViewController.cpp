@@ -101,7 +101,8 @@ bool ServerSelectCell::init() {
 void ServerSelectCell::show(engine::Dictionary* entry, bool selected) {
     if (auto* index = dynamic_cast<engine::LabelTTF*>(getChildByTag(kIndexTag)))
         index->setString(textOf(entry, "index"));
-    if (auto* name = dynamic_cast<engine::LabelTTF*>(getChildByTag(kNameTag))) name->setString(textOf(entry, "name"));
+    if (auto* name = dynamic_cast<engine::LabelTTF*>(getChildByTag(kNameTag)))
+        name->setString(textOf(entry, "name"));
     if (auto* status = dynamic_cast<engine::LabelTTF*>(getChildByTag(kStatusTag))) {
         status->setString(textOf(entry, "statusName"));
         const int code = intOf(entry, "status");
@@ -134,14 +135,14 @@ bool ServerSelectViewController::init() {
     const float top = centre.y + panelSize.height / 2;
     const float bottom = centre.y - panelSize.height / 2;
 
-    engine::LabelTTF* caption =
-        engine::LabelTTF::create(kCaption, "Arial", kCaptionFontSize, kCaptionSize, engine::TextHAlignment::Center);
+    engine::LabelTTF* caption = engine::LabelTTF::create(kCaption, "Arial", kCaptionFontSize, kCaptionSize,
+                                                         engine::TextHAlignment::Center);
     caption->setPosition(engine::Point(centre.x, top - kCaptionBelowTop));
     addChild(caption, 1);
 
-    MenuItemImageLabel1* ok =
-        MenuItemImageLabel1::create(getLocalizedString("UI:Button:BTN_YES", "OK").c_str(), kOkNormal, kOkSelected,
-                                    kOkDisabled, this, menu_selector(ServerSelectViewController::menuCallback));
+    MenuItemImageLabel1* ok = MenuItemImageLabel1::create(
+        getLocalizedString("UI:Button:BTN_YES", "OK").c_str(), kOkNormal, kOkSelected, kOkDisabled, this,
+        menu_selector(ServerSelectViewController::menuCallback));
     ok->setTag(kOkTag);
     ok->setPosition(engine::Point(centre.x, isIphone5() ? kTallOkY : kOkY));
     engine::Menu* menu = engine::Menu::createWithItem(ok);
@@ -161,7 +162,8 @@ bool ServerSelectViewController::init() {
     table_->setPosition(engine::Point(centre.x - kLeftOfCentre, bottom + kTableAboveBottom));
     addChild(table_, 1);
 
-    lastLogin_ = engine::LabelTTF::create("", "Arial", languageCode() == 2 ? kLabelFontSizeLanguage2 : kLabelFontSize);
+    lastLogin_ =
+        engine::LabelTTF::create("", "Arial", languageCode() == 2 ? kLabelFontSizeLanguage2 : kLabelFontSize);
     lastLogin_->setColor(kLabelColour);
     lastLogin_->setAnchorPoint(engine::Point(0, 0));
     lastLogin_->setPosition(engine::Point(centre.x - kLeftOfCentre, top - kLabelBelowTop));

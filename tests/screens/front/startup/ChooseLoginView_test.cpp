@@ -94,8 +94,8 @@ TEST_P(ChooserStack, StacksTheVisibleButtonsFromTheTop) {
     ChooseLoginView* view = chooser();
     const float heights[] = {316, 260, 204, 148};
     std::vector<int> shown;
-    for (int tag : {ChooseLoginView::kFacebookTag, ChooseLoginView::kNewPlayerTag, ChooseLoginView::kUserNameTag,
-                    ChooseLoginView::kServerListTag}) {
+    for (int tag : {ChooseLoginView::kFacebookTag, ChooseLoginView::kNewPlayerTag,
+                    ChooseLoginView::kUserNameTag, ChooseLoginView::kServerListTag}) {
         engine::ControlButton* button = view->getButton(tag);
         ASSERT_NE(button, nullptr);
         if (!button->isVisible()) continue;
@@ -112,10 +112,12 @@ TEST_P(ChooserStack, StacksTheVisibleButtonsFromTheTop) {
     EXPECT_NE(heroChoice(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chooser, ChooserStack,
-    ::testing::Values(StackCase{"closed server", 0, {ChooseLoginView::kUserNameTag}},
-                      StackCase{"open server", 1, {ChooseLoginView::kNewPlayerTag, ChooseLoginView::kUserNameTag}}));
+INSTANTIATE_TEST_SUITE_P(Chooser, ChooserStack,
+                         ::testing::Values(StackCase{"closed server", 0, {ChooseLoginView::kUserNameTag}},
+                                           StackCase{"open server",
+                                                     1,
+                                                     {ChooseLoginView::kNewPlayerTag,
+                                                      ChooseLoginView::kUserNameTag}}));
 
 TEST_F(ChooserTest, OnceTheHeroChoiceHasGoneTheUserNameButtonOpensTheLoginForm) {
     ASSERT_TRUE(bootToChooser());
@@ -163,8 +165,10 @@ OrnASObject* lookupReply(bool withPlayer) {
         player->uuid = "Fen";
         orn::appendAmfArgument(object, keyed(player->generateASObject(), "player"));
     }
-    orn::appendAmfArgument(object, keyed(OrnASObject::objectWithString("tok-f", orn::kStringLength), "sessionToken"));
-    orn::appendAmfArgument(object, keyed(OrnASObject::objectWithString("cred-f", orn::kStringLength), "password"));
+    orn::appendAmfArgument(object,
+                           keyed(OrnASObject::objectWithString("tok-f", orn::kStringLength), "sessionToken"));
+    orn::appendAmfArgument(object,
+                           keyed(OrnASObject::objectWithString("cred-f", orn::kStringLength), "password"));
     return object;
 }
 

@@ -11,8 +11,8 @@
 #include "app/ProtectedCredential.h"
 #include "data/HeroConfig.h"
 #include "data/Player.h"
-#include "data/PlayerModel.h"
 #include "data/PlayerHeroConfig.h"
+#include "data/PlayerModel.h"
 #include "engine/base/Array.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
@@ -70,7 +70,7 @@ struct HeroRow {
 
 // In table order. Shown as B, C (equal order, table order kept), A | D | F, E.
 const HeroRow kRows[] = {
-    {2001, 1, 1, 5, 2, 4, 300, 0, 7, 8, 0xC81E1E},   // A
+    {2001, 1, 1, 5, 2, 4, 300, 0, 7, 8, 0xC81E1E},    // A
     {2002, 1, 1, 2, 1, 2, 100, 50, 5, 11, 0x1EC81E},  // B
     {2003, 1, 1, 2, 7, 9, 200, 25, 3, 3, 0x1E1EC8},   // C
     {2004, 0, 2, 1, 3, 1, 150, 10, 4, 9, 0x9A9A9A},   // D, locked
@@ -95,8 +95,8 @@ void writeHead(const std::string& path, uint32_t rgb) {
     }
     const std::vector<uint8_t> png = testing_support::makePngRgba(80, 80, pixels);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 class SmallTable : public StartupFixture {
@@ -117,7 +117,8 @@ protected:
             row["agility"] = r.agility;
             row["hPGR"] = r.hPGR;
             row["aGIGR"] = r.aGIGR;
-            for (const char* curve : {"sPGR", "directGR", "shootGR", "magicGR", "dEFGR", "dEXGR"}) row[curve] = 1;
+            for (const char* curve : {"sPGR", "directGR", "shootGR", "magicGR", "dEFGR", "dEXGR"})
+                row[curve] = 1;
             sections["PlayerHeroConfig"].append(row);
             Json::Value kind(Json::objectValue);
             kind["gid"] = r.gid + 10;
@@ -166,7 +167,8 @@ struct HeadCase {
     float x;
     float y;  // normal screen
 };
-const HeadCase kHeads[] = {{kB, 60, 412}, {kC, 105, 412}, {kA, 150, 412}, {kD, 60, 362}, {kF, 60, 317}, {kE, 105, 317}};
+const HeadCase kHeads[] = {{kB, 60, 412}, {kC, 105, 412}, {kA, 150, 412},
+                           {kD, 60, 362}, {kF, 60, 317},  {kE, 105, 317}};
 
 void expectHeads(SelectHeroView* view, float lift) {
     for (const HeadCase& c : kHeads) {
@@ -235,7 +237,7 @@ struct ValueCase {
     int index;
     int value;
     const char* grade;  // "" when no picture shows
-    float bar;          // the bar's scale; below 0: the shown value over the maximum, strictly between 0 and 1
+    float bar;  // the bar's scale; below 0: the shown value over the maximum, strictly between 0 and 1
 };
 
 class Values : public SmallTable, public ::testing::WithParamInterface<ValueCase> {};
@@ -268,12 +270,12 @@ TEST_P(Values, GradeAndBarFollowTheRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     HeroChoice, Values,
-    ::testing::Values(ValueCase{"hPGR 7, the largest HP", kA, SelectHeroView::kMaxHp, "ui/loading/att2.png", 1.0f},
-                      ValueCase{"hPGR 5, a third of it", kB, SelectHeroView::kMaxHp, "ui/loading/att5.png", -1},
-                      ValueCase{"aGIGR 8, agility 0", kA, SelectHeroView::kAgility, "ui/loading/att3.png", 0.0f},
-                      ValueCase{"aGIGR 11, the largest agility", kB, SelectHeroView::kAgility,
-                                "ui/loading/att5.png", 1.0f},
-                      ValueCase{"aGIGR 3: a grade the package lacks", kC, SelectHeroView::kAgility, "", 0.5f}));
+    ::testing::Values(
+        ValueCase{"hPGR 7, the largest HP", kA, SelectHeroView::kMaxHp, "ui/loading/att2.png", 1.0f},
+        ValueCase{"hPGR 5, a third of it", kB, SelectHeroView::kMaxHp, "ui/loading/att5.png", -1},
+        ValueCase{"aGIGR 8, agility 0", kA, SelectHeroView::kAgility, "ui/loading/att3.png", 0.0f},
+        ValueCase{"aGIGR 11, the largest agility", kB, SelectHeroView::kAgility, "ui/loading/att5.png", 1.0f},
+        ValueCase{"aGIGR 3: a grade the package lacks", kC, SelectHeroView::kAgility, "", 0.5f}));
 
 TEST_F(SmallTable, ElementAndAttackPatternFollowTheRowWithinTheirRanges) {
     SelectHeroView* view = choice();
@@ -302,9 +304,9 @@ TEST_F(SmallTable, TheScreenshotShowsHeadsMarkerAndAFullBar) {
     const startup_test::Shot shot = screenshot("heroes.png");
     ASSERT_NE(shot.image, nullptr);
     for (const HeadCase& c : kHeads) {
-        const uint32_t rgb = kRows[std::find_if(std::begin(kRows), std::end(kRows), [&](const HeroRow& r) {
-                                       return r.gid == listGid(c.index);
-                                   }) - std::begin(kRows)]
+        const uint32_t rgb = kRows[std::find_if(std::begin(kRows), std::end(kRows),
+                                                [&](const HeroRow& r) { return r.gid == listGid(c.index); }) -
+                                   std::begin(kRows)]
                                  .head;
         EXPECT_TRUE(near(shot.at(c.x, c.y), rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF))
             << c.index << " " << shot.at(c.x, c.y);
@@ -335,7 +337,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
     static std::string text(const RequestRecorder::Request& request, std::size_t i) {
-        return static_cast<OrnASObject*>(request.arguments.get()->getChildren()->objectAtIndex(i))->getStringValue();
+        return static_cast<OrnASObject*>(request.arguments.get()->getChildren()->objectAtIndex(i))
+            ->getStringValue();
     }
 };
 
@@ -424,9 +427,15 @@ INSTANTIATE_TEST_SUITE_P(
     HeroChoice, Variants,
     ::testing::Values(VariantCase{"no marker", false, false, "PlayerAction.createPlayerWithHero", {}},
                       VariantCase{"the marker", true, false, "PlayerAction.createPlayerWithHeroForTest", {}},
-                      VariantCase{"the outside account wins over the marker", true, true,
-                                  "PlayerAction.createPlayerWithHeroByFacebook", {"u1", "f1", "Fen"}},
-                      VariantCase{"the outside account", false, true, "PlayerAction.createPlayerWithHeroByFacebook",
+                      VariantCase{"the outside account wins over the marker",
+                                  true,
+                                  true,
+                                  "PlayerAction.createPlayerWithHeroByFacebook",
+                                  {"u1", "f1", "Fen"}},
+                      VariantCase{"the outside account",
+                                  false,
+                                  true,
+                                  "PlayerAction.createPlayerWithHeroByFacebook",
                                   {"u1", "f1", "Fen"}}));
 
 TEST_F(Creation, ARefusalKeepsTheChoiceAndASecondConfirmReusesTheOneHiddenForm) {

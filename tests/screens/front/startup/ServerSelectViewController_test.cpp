@@ -37,7 +37,8 @@ protected:
         engine::NotificationCenter::getInstance().postNotification("TUTO_HIDE_HERO_ATTRIBUTE");
         engine::UserDefault::getInstance().setStringForKey("PLAYER_SERVER_KEY", key);
         engine::UserDefault::getInstance().setStringForKey("PLAYER_SERVER_NAME", name);
-        ServerSelectViewController* list = ServerSelectViewController::create(screen()->getTouchPriority() - 2000);
+        ServerSelectViewController* list =
+            ServerSelectViewController::create(screen()->getTouchPriority() - 2000);
         if (!list) return nullptr;
         screen()->addChild(list, 200);
         list->initWithView(screen());
@@ -109,7 +110,8 @@ TEST_F(ServerList, CellsShowEachEntryWithItsStatusColour) {
     EXPECT_EQ(label(first, ServerSelectCell::kStatusTag).color, engine::Color3B(0, 255, 0)) << "status 1";
     EXPECT_EQ(label(first, ServerSelectCell::kStatusTag).fontSize, 12) << "language 0";
     EXPECT_EQ(label(second, ServerSelectCell::kStatusTag).text, "Busy");
-    EXPECT_EQ(label(second, ServerSelectCell::kStatusTag).color, engine::Color3B(255, 255, 255)) << "status 2";
+    EXPECT_EQ(label(second, ServerSelectCell::kStatusTag).color, engine::Color3B(255, 255, 255))
+        << "status 2";
     EXPECT_EQ(buttonTint(second), engine::Color3B(166, 166, 166));
     // Row 0 at the top of the table.
     EXPECT_GT(bare(first).y, bare(second).y);
