@@ -43,6 +43,10 @@ Rgba pixel(const engine::Image* image, int x, int y) {
 
 const Rgba kBackground{24, 28, 48, 255};
 
+// The Confirm of the starting-hero choice, which a fresh data directory waits on (the chooser opens
+// it at about frame 70).
+constexpr const char* kConfirmLine = "1.5 tap 230 50\n";
+
 // Decoded screenshots are autoreleased: the pool is drained when each test ends.
 class HostProgram : public ::testing::Test {
 protected:
@@ -100,7 +104,8 @@ TEST_F(HostProgram, TestCardScreenshotShowsEveryElement) {
 }
 
 TEST_F(HostProgram, DefaultRunBootsTheLibraryOnAFreshCopyOfThePackage) {
-    HostRun run = runHost("--data " + dir.file("data"));
+    dir.write("confirm.txt", kConfirmLine);
+    HostRun run = runHost("--data " + dir.file("data") + " --script " + dir.file("confirm.txt"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     for (const char* line : {"data directory: ",
                              "\nframes: 600\n",
@@ -173,14 +178,14 @@ TEST_F(HostProgram, ATallFrameTakesTheTallDesign) {
 }
 
 TEST_F(HostProgram, ScriptedTapsAndTheQuitPromptEndTheRun) {
-    dir.write("tab.txt", "# the bag tab\n2 tap 190 30\n");
+    dir.write("tab.txt", std::string(kConfirmLine) + "# the bag tab\n2 tap 190 30\n");
     HostRun tab = runHost("--frames 180 --script " + dir.file("tab.txt") + " --data " + dir.file("data"));
     ASSERT_EQ(tab.exitCode, 0) << tab.out;
     EXPECT_NE(tab.out.find("script: 2 tap 190 30 at frame 120\n"), std::string::npos) << tab.out;
     EXPECT_NE(tab.out.find("entered game: yes, tab 3\n"), std::string::npos) << tab.out;
 
     // The sample asks for the back key through the tick; its prompt's OK leaves the game.
-    dir.write("quit.txt", "2 back\n2.5 tap 100 185\n");
+    dir.write("quit.txt", std::string(kConfirmLine) + "2 back\n2.5 tap 100 185\n");
     HostRun quit = runHost("--frames 600 --script " + dir.file("quit.txt") + " --data " + dir.file("data2"));
     ASSERT_EQ(quit.exitCode, 0) << quit.out;
     EXPECT_NE(quit.out.find("dialog: \"您确定要退出游戏么？\" style 2"), std::string::npos) << quit.out;
@@ -209,8 +214,9 @@ TEST_F(HostProgram, ABadScriptLineIsRefusedWithItsNumber) {
 }
 
 TEST_F(HostProgram, TheLastScreenshotShowsTheHomeTownOverTheFirstTab) {
-    HostRun run =
-        runHost("--frames 120 --data " + dir.file("data") + " --screenshot-last " + dir.file("boot.png"));
+    dir.write("confirm.txt", kConfirmLine);
+    HostRun run = runHost("--frames 120 --data " + dir.file("data") + " --script " + dir.file("confirm.txt") +
+                          " --screenshot-last " + dir.file("boot.png"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     engine::Image* shot = engine::Image::createWithImageFile(dir.file("boot.png"));
     ASSERT_NE(shot, nullptr);
@@ -286,10 +292,14 @@ TEST_F(HostProgram, ASecondRunWithTheSameDataAndKeyStoreLogsInAutomatically) {
     const std::string keys = dir.file("keys/login.keys");
     std::filesystem::create_directories(dir.file("keys"));
     const std::string common = "--frames 130 --data " + dir.file("data") + " --keystore " + keys;
-    HostRun first = runHost(common + " --screenshot 20:" + dir.file("loading.png"));
+    dir.write("confirm.txt", kConfirmLine);
+    const std::string confirm = " --script " + dir.file("confirm.txt");
+    HostRun first = runHost(common + confirm + " --screenshot 20:" + dir.file("loading.png") + " --screenshot 85:" +
+                            dir.file("heroes.png"));
     ASSERT_EQ(first.exitCode, 0) << first.out;
     for (const char* line : {"\nkey store: ", "] start-up: server entry 0\n", "] version info 1100003\n",
-                             "] start-up: creating an account with hero 1001\n",
+                             "] account creation: PlayerAction.createPlayerWithHero with hero 1001\n",
+                             "\nscript: 1.5 tap 230 50 at frame ",
                              "\nreply: PlayerAction.createPlayerWithHero delivered at tick ",
                              "\nstart-up: states 1 (frame 1), 4 (frame 1), ", "\nstart-up: route login chooser",
                              "\nstart-up: entering the game at frame ", "\ncredential: stored (protected)\n",
@@ -311,12 +321,13 @@ TEST_F(HostProgram, ASecondRunWithTheSameDataAndKeyStoreLogsInAutomatically) {
     ASSERT_NE(reply, std::string::npos) << second.out;
     EXPECT_EQ(second.out.substr(second.out.find('\n', reply + 1) - 9, 9), ": success") << second.out;
     EXPECT_EQ(second.out.find("createPlayerWithHero"), std::string::npos) << second.out;
-    EXPECT_EQ(second.out.find("creating an account"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("account creation"), std::string::npos) << second.out;
     EXPECT_EQ(count(second.out, "] start-up: state 26\n"), 0u) << second.out;
 
     // The same data directory with another key file: the sealed credential does not open, so the
     // chooser creates an account again.
-    HostRun other = runHost("--frames 130 --data " + dir.file("data") + " --keystore " + dir.file("other.keys"));
+    HostRun other =
+        runHost("--frames 130 --data " + dir.file("data") + " --keystore " + dir.file("other.keys") + confirm);
     ASSERT_EQ(other.exitCode, 0) << other.out;
     EXPECT_EQ(other.out.find("PlayerAction.autoLogin"), std::string::npos) << other.out;
     EXPECT_NE(other.out.find("\nrequest: PlayerAction.createPlayerWithHero at frame "), std::string::npos)
@@ -350,4 +361,16 @@ TEST_F(HostProgram, ASecondRunWithTheSameDataAndKeyStoreLogsInAutomatically) {
     }
     EXPECT_GT(back, 1000);
     EXPECT_GT(lit, 20);
+
+    // Frame 85 is before the Confirm: the starting heroes' heads, one line a world, in their colours
+    // (the third, locked, grey).
+    engine::Image* heroes = engine::Image::createWithImageFile(dir.file("heroes.png"));
+    ASSERT_NE(heroes, nullptr);
+    auto head = [&](int x, int y) { return pixel(heroes, x * 2, (480 - y) * 2); };
+    EXPECT_TRUE(near(head(60, 412), 0xE6, 0x32, 0x78));
+    EXPECT_TRUE(near(head(60, 362), 0x32, 0xE6, 0x78));
+    EXPECT_TRUE(near(head(60, 317), 0x8C, 0x8C, 0x8C));
+    const size_t tapped = first.out.find("script: 1.5 tap 230 50 at frame ");
+    ASSERT_NE(tapped, std::string::npos) << first.out;
+    EXPECT_GT(std::stoi(first.out.substr(tapped + 32)), 85) << "the screenshot came before the Confirm";
 }

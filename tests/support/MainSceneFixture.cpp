@@ -17,8 +17,12 @@
 #include "net/QFResourceCenter.h"
 #include "platform/KeyStore.h"
 #include "screens/LibraryScreens.h"
+#include "engine/scene/MenuItem.h"
+#include "screens/front/startup/SelectHeroView.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SceneQuery.h"
+#include "tests/support/WidgetActions.h"
 #include "tools/configpack/ConfigSource.h"
 #include "util/AudioManager.h"
 #include "util/I18nManager.h"
@@ -119,8 +123,11 @@ void MainSceneFixture::writePacket(const xxtea::Key& key) {
         sections["PlayerHeroConfig"].append(hero);
         Json::Value kind(Json::objectValue);
         kind["gid"] = 1011 + i;
+        // One hero a line of the starting-hero choice.
+        kind["world"] = 1 + i;
         sections["HeroConfig"].append(kind);
     }
+    editPacket(sections);
     std::string error;
     orn::OrnASObject* body = configpack::bodyFromSources(sections, error);
     ASSERT_NE(body, nullptr) << error;
@@ -135,7 +142,17 @@ void MainSceneFixture::ticks(int n) {
 
 bool MainSceneFixture::bootToEntry(int maxFrames) {
     GameData* game = GameData::getInstance();
-    for (int frame = 0; frame < maxFrames && !game->enteredGame; ++frame) step(1);
+    bool confirmed = false;
+    for (int frame = 0; frame < maxFrames && !game->enteredGame; ++frame) {
+        step(1);
+        // A fresh player waits on the starting-hero choice: its Confirm, tapped once.
+        if (confirmed || !mainScene()) continue;
+        SelectHeroView* choice = findByType<SelectHeroView>(mainScene());
+        engine::MenuItem* confirm = choice ? choice->getButton(SelectHeroView::kConfirmTag) : nullptr;
+        if (!confirm || !choice->isVisibleWithAncestors()) continue;
+        touches.tap(worldCentre(confirm));
+        confirmed = true;
+    }
     return game->enteredGame;
 }
 

@@ -12,6 +12,10 @@
 #include "tests/support/TouchInjector.h"
 #include "util/Xxtea.h"
 
+namespace Json {
+class Value;
+}
+
 namespace testing_support {
 
 // The library booted as a phone boots it, on the virtual clock. A small package (the built one's UI
@@ -50,13 +54,16 @@ protected:
     void TearDown() override;
     // Runs after the package is in place, before the launch.
     virtual void beforeLaunch() {}
+    // Changes the packet's sections (table name to rows) before it is written.
+    virtual void editPacket(Json::Value& sections) { (void)sections; }
 
     // n ticks of 0.1 s, in frames of 1/60 s.
     void ticks(int n);
     // Frames of 1/60 s.
     void frames(int n) { step(n); }
     // Frames until the start-up screen has logged in and entered the game (about 1.5 simulated
-    // seconds on a fresh data directory); false if it has not within maxFrames.
+    // seconds on a fresh data directory, where it taps Confirm on the starting-hero choice once);
+    // false if it has not within maxFrames.
     bool bootToEntry(int maxFrames = 1200);
 
     HelloWorld* mainScene() const;

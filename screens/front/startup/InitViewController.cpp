@@ -98,6 +98,12 @@ void InitViewController::resetTipCounter() {
     g_tipCounter = 0;
 }
 
+InitViewController* InitViewController::current(const char* who) {
+    auto* screen = dynamic_cast<InitViewController*>(game()->initScreen);
+    if (!screen) engine::log(engine::LogLevel::Warning, "%s: no start-up screen", who);
+    return screen;
+}
+
 InitViewController::InitViewController()
     : success_(this, &InitViewController::onSuccCallBack),
       failure_(this, &InitViewController::onFailCallBack) {

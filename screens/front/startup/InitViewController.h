@@ -30,6 +30,10 @@ public:
     static constexpr int kTipCount = 6;
     static const char* const kTips[kTipCount];
 
+    // The living start-up screen; null, with a log line naming `who`, when the game state holds none
+    // or a screen of another kind.
+    static InitViewController* current(const char* who);
+
     InitViewController();
     ~InitViewController() override;
     bool init() override;

@@ -92,6 +92,7 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"skill2001.json", "var/skill/ani/2001.ani"},
         {"game.json", "game/game.ani"},
         {"home1.json", "animation/home/home1.ani"},
+        {"equipEffect.json", "animation/tools/equipEffect.ani"},
     };
     int checked = 0;
     for (const auto& [source, output] : samples) {

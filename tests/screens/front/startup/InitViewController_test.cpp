@@ -59,6 +59,7 @@ TEST_F(FreshBoot, PassesEveryStateCreatesAnAccountAndEntersTheHomeTown) {
     int lastStep = 0;
     std::vector<std::string> mismatches;
     ASSERT_TRUE(runUntil([&] {
+        confirmHeroChoice();
         InitViewController* live = screen();
         if (!live || live->getState() == 0) return game()->enteredGame;
         const int state = live->getState();
@@ -81,7 +82,7 @@ TEST_F(FreshBoot, PassesEveryStateCreatesAnAccountAndEntersTheHomeTown) {
     EXPECT_EQ(game()->announcementPage, "http://127.0.0.1:8080/web/notice.html");
     EXPECT_EQ(game()->manifestUrl, "http://127.0.0.1:8080/res/md5.txt");
 
-    // The placeholder chooser's creation, the token and the login stored.
+    // The creation of the first hero of world 1, the token and the login stored.
     const auto& sent = requests.requests();
     auto created = std::find_if(sent.begin(), sent.end(), [](const RequestRecorder::Request& r) {
         return r.action == "PlayerAction.createPlayerWithHero";
