@@ -9,6 +9,7 @@
 #include "engine/ui/TableView.h"
 #include "platform/OrnWebview.h"
 #include "screens/front/TimeQueryUrl.h"
+#include "ui/kit/PictureHelpers.h"
 #include "ui/kit/CustomerLayer.h"
 #include "ui/kit/QFImageSprite.h"
 
@@ -112,11 +113,3 @@ void closeWebView() {
 }
 
 }  // namespace page_layout
-
-void scaleNodeToSize(engine::Node* node, float width, float height) {
-    if (!node) return;
-    const engine::Size size = node->getContentSize();
-    if (size.width == 0 || size.height == 0) return;
-    node->setScaleX(width / size.width);
-    node->setScaleY(height / size.height);
-}

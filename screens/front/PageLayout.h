@@ -76,5 +76,3 @@ engine::TableView* addTable(Screen* screen, const engine::Size& size, const engi
 
 }  // namespace page_layout
 
-// Scales the node so that its content fits width x height; nothing when the content has a zero side.
-void scaleNodeToSize(engine::Node* node, float width, float height);

@@ -18,14 +18,6 @@ constexpr int kBackdropZ = -10;
 
 }  // namespace
 
-void scaleNodeToSize(engine::Node* node, float width, float height) {
-    if (!node) return;
-    const engine::Size& size = node->getContentSize();
-    if (size.width <= 0 || size.height <= 0) return;
-    node->setScaleX(width / size.width);
-    node->setScaleY(height / size.height);
-}
-
 void addLoginBackdrop(engine::Node* layer) {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     if (engine::Sprite* background = engine::Sprite::create(kBackground)) {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ui/kit/PictureHelpers.h"
+
 namespace engine {
 class Node;
 }
 
 // Pictures the login chooser and the login form share.
-
-// Scales the node so that its content fills width x height; nothing when the content has a zero side.
-void scaleNodeToSize(engine::Node* node, float width, float height);
 
 // The login backdrop on `layer`, below everything else: "ui/loading/load_background.jpg" filling the
 // window, "ui/loading/logo_light.png" at 320 x 192 from the top left, the game logo and the four
