@@ -5,6 +5,7 @@
 
 #include "app/GameData.h"
 #include "battle/BattleContext.h"
+#include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
 #include "battle/HpValueObject.h"
@@ -667,6 +668,18 @@ void HeroViewController::recordAndFinish(const std::string& call, HeroShowAction
     record(call);
     if (node) node->heroActionFinish();
 }
+
+void HeroViewController::joinBattle() {
+    setVisible(true);
+    record("joinBattle");
+    GameLayer* layer = GameLayer::current();
+    if (!layer) return;
+    layer->initAttributeWhenHeroJoin(this);
+    // No entry clip is drawn yet, so the entry has ended at once.
+    layer->heroActionFinish(this);
+}
+
+void HeroViewController::tick(float) {}
 
 void HeroViewController::Attack1(HeroShowAction* node) {
     recordAndFinish("Attack1", node);

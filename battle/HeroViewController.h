@@ -91,6 +91,11 @@ public:
     // Phases 21, 31, 42, 52 and 62; null for anything else.
     HeroShowAction* onGamePhase(gamePhase phase, int pass) override;
 
+    // --- joining the battle and the per-frame step ---
+    // Shown, registered with the battle layer; the layer hears when the entry has ended.
+    void joinBattle();
+    void tick(float dt);
+
     // --- animations the show nodes start ---
     // Until the battle's drawing lands each records its call and finishes a waiting node at once.
     void Attack1(HeroShowAction* node);
