@@ -54,6 +54,10 @@ GameLayer* GameLayer::initWithRandom(CustomerRandom* random) {
                     kBallStage);
     }
 
+    skillIconStage_ = loadHudStage(kIconStage, kIconStageZ);
+    textStage_ = loadHudStage(kTextStage, kTextStageZ);
+    skillStage_ = loadHudStage(kEffectStage, kEffectStageZ);
+
     recycled_.reset(engine::Array::create());
     ballDic_.reset(engine::Dictionary::create());
     disLists_.reset(engine::Dictionary::create());
@@ -67,6 +71,7 @@ GameLayer* GameLayer::initWithRandom(CustomerRandom* random) {
 
     dragging_ = false;
     result_ = 0;
+    addHudElements();
     scheduleUpdate();
     status_ = kStatusInitialDrop;
     return this;

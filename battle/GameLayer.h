@@ -11,6 +11,12 @@
 
 class BallViewController;
 class BoardFighter;
+class CustomerProgress;
+class HeroViewController;
+namespace engine {
+class LabelAtlas;
+class LabelTTF;
+}  // namespace engine
 class BoardShapeSkill;
 class QFXMovieClipStage;
 
@@ -113,15 +119,60 @@ public:
     int hasXiaoChuAction();
     int hasActionBeforeRound();
 
-    // --- HUD and panel calls (the battle screen fills them) ---
-    virtual void showCombomAni(int index, bool doubled) { (void)index, (void)doubled; }
-    virtual void spChange(int amount) { (void)amount; }
-    virtual void showNumChangeAni(int kind, int amount) { (void)kind, (void)amount; }
-    virtual void updateSingleSkillIcon(BoardShapeSkill* skill) { (void)skill; }
-    virtual bool skillAreaCheck(const engine::Point& point) {
-        (void)point;
-        return false;
-    }
+    // --- the HUD (GameLayerHud.cpp): bars, skill icons and costs, round and combo numbers ---
+    static constexpr const char* kIconStage = "game/skill_icon";
+    static constexpr const char* kTextStage = "game/text";
+    static constexpr const char* kEffectStage = "game/skill";
+    static constexpr int kIconStageZ = 9999;
+    static constexpr int kTextStageZ = 10100;
+    static constexpr int kEffectStageZ = 10099;
+    // The bars, their labels and the icon lists; after the fighters are made.
+    void addHudElements();
+    void setHpProgress(float oldRatio, float newRatio, int side);
+    void setEXProgress(float oldRatio, float newRatio, int side);
+    void addHeroSkillIcon(HeroViewController* fighter);
+    void updateHeroSkillIcon(HeroViewController* fighter);
+    virtual void updateSingleSkillIcon(BoardShapeSkill* skill);
+    // op 0 raises, 1 lowers; only the player's SP changes.
+    virtual void spChange(int amount, HeroViewController* fighter, int op);
+    bool useSkill(int index, bool showMessages);
+    void checkSkilAutoRelease();
+    bool skillAreaCheck(const engine::Point& point);
+    void showRoundAni();
+    virtual void showCombomAni(int number, bool doubled, const engine::Point& at);
+    // Replays a ball counter of the round result panel (kinds 1 to 5).
+    virtual void showNumChangeAni(int kind);
+    void showLabelAni(const std::string& text, float duration);
+    void showLabelAni(const std::string& text, float duration, const engine::Point& at);
+    void removeLabel(engine::Node* label);
+    void changeToGray(bool grey);
+    // Average column and row of a list of balls, integer-divided.
+    static BoardCellIndex caluCenterPoint(engine::Array* balls);
+    // A screen shake: strong for a non-zero argument.
+    void specEvent1(int strength);
+    void speEventFinish();
+    // HUD parts, as tests and the round machine read them.
+    QFXMovieClipStage* iconStage() const { return skillIconStage_; }
+    QFXMovieClipStage* textStage() const { return textStage_; }
+    QFXMovieClipStage* effectStage() const { return skillStage_; }
+    CustomerProgress* hpBar(int side) const { return hpBar_[side ? 1 : 0]; }
+    CustomerProgress* spBar(int side) const { return spBar_[side ? 1 : 0]; }
+    // Null for the enemy side unless "showEnermyHp" is 1.
+    engine::LabelTTF* hpLabel(int side) const { return hpLabel_[side ? 1 : 0]; }
+    engine::LabelAtlas* spLabel() const { return spLabel_; }
+    engine::Array* skillIcons(int side) const { return (side ? enemyIcons_ : playerIcons_).get(); }
+    engine::Array* spCostLabels() const { return spCostLabels_.get(); }
+    // The configuration ids of the skills used this round, joined by ",".
+    const std::string& roundSkillList() const { return roundSkills_; }
+    void setRoundSkillList(const std::string& list) { roundSkills_ = list; }
+    int roundCounter() const { return round_; }
+    void setRoundCounter(int round) { round_ = round; }
+    // Until the round machine lands: a fighter joins, its entry ends, the move time changes.
+    void initAttributeWhenHeroJoin(HeroViewController* fighter);
+    void heroActionFinish(HeroViewController* fighter);
+    bool joined(int side) const { return side == 0 ? playerJoined_ : enemyJoined_; }
+    void showTimeChangeAni() {}
+
     // The tutorial's scripted path: may a drag pick or enter this cell, and does a move count.
     virtual bool pathAllowsCell(int column, int row, bool picking) {
         (void)column, (void)row, (void)picking;
@@ -190,4 +241,22 @@ private:
 
     QFXMovieClipStage* stage_ = nullptr;  // a child
     engine::Node* ballParent_ = nullptr;  // a child: the ball batch, or a plain node without its picture
+
+    // The HUD's stages, until the round machine loads them (children; null when missing).
+    QFXMovieClipStage* skillIconStage_ = nullptr;
+    QFXMovieClipStage* textStage_ = nullptr;
+    QFXMovieClipStage* skillStage_ = nullptr;
+    QFXMovieClipStage* loadHudStage(const char* name, int z);
+    // The HUD (children; null when their pictures are missing).
+    CustomerProgress* hpBar_[2] = {nullptr, nullptr};
+    CustomerProgress* spBar_[2] = {nullptr, nullptr};
+    engine::LabelTTF* hpLabel_[2] = {nullptr, nullptr};
+    engine::LabelAtlas* spLabel_ = nullptr;
+    engine::Retained<engine::Array> playerIcons_;
+    engine::Retained<engine::Array> enemyIcons_;
+    engine::Retained<engine::Array> spCostLabels_;
+    std::string roundSkills_;
+    int round_ = 0;
+    bool playerJoined_ = false;
+    bool enemyJoined_ = false;
 };
