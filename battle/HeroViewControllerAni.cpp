@@ -69,11 +69,10 @@ const char* labelColour(int n) {
 
 // A picture of the package, or null (logged) when it is missing.
 engine::Sprite* packagePicture(const std::string& file) {
-    if (engine::FileUtils::getInstance().fullPathForFilename(file).empty()) {
-        engine::log(engine::LogLevel::Warning, "battle: no label image %s, the label is skipped", file.c_str());
-        return nullptr;
-    }
-    return engine::Sprite::create(file);
+    engine::Sprite* sprite =
+        engine::FileUtils::getInstance().fullPathForFilename(file).empty() ? nullptr : engine::Sprite::create(file);
+    if (!sprite) engine::log(engine::LogLevel::Warning, "battle: no label image %s, the label is skipped", file.c_str());
+    return sprite;
 }
 
 long long nowMillis() {
