@@ -29,6 +29,7 @@ class PPGroup;
 class BallViewController;
 class BoardFighter;
 class BoardShapeSkill;
+class CustomerProgress;
 class HeroViewController;
 class QFXMovieClipStage;
 class SystemConfig;
@@ -156,6 +157,7 @@ public:
     // Tests and the time-change animation read them.
     int roundCounter() const { return round_; }
     const std::string& roundText() const { return roundText_; }
+    // The configuration ids of the skills used this round, joined by ",".
     const std::string& roundSkillList() const { return roundSkills_; }
     void setRoundSkillList(const std::string& list) { roundSkills_ = list; }
     bool joined(int side) const { return side == 0 ? playerJoined_ : enemyJoined_; }
@@ -248,15 +250,53 @@ public:
     int hasXiaoChuAction();
     int hasActionBeforeRound();
 
-    // --- HUD and panel calls (the battle screen fills them) ---
-    virtual void showCombomAni(int index, bool doubled) { (void)index, (void)doubled; }
-    virtual void spChange(int amount) { (void)amount; }
-    virtual void showNumChangeAni(int kind, int amount) { (void)kind, (void)amount; }
-    virtual void updateSingleSkillIcon(BoardShapeSkill* skill) { (void)skill; }
-    virtual bool skillAreaCheck(const engine::Point& point) {
-        (void)point;
-        return false;
-    }
+    // --- the HUD (GameLayerHud.cpp): bars, skill icons and costs, round and combo numbers ---
+    static constexpr const char* kIconStage = "game/skill_icon";
+    static constexpr const char* kTextStage = "game/text";
+    static constexpr const char* kEffectStage = "game/skill";
+    static constexpr int kIconStageZ = 9999;
+    static constexpr int kTextStageZ = 10100;
+    static constexpr int kEffectStageZ = 10099;
+    // The bars, their labels and the icon lists; after the fighters are made.
+    void addHudElements();
+    void setHpProgress(float oldRatio, float newRatio, int side);
+    void setEXProgress(float oldRatio, float newRatio, int side);
+    void addHeroSkillIcon(HeroViewController* fighter);
+    void updateHeroSkillIcon(HeroViewController* fighter);
+    virtual void updateSingleSkillIcon(BoardShapeSkill* skill);
+    // op 0 raises, 1 lowers; only the player's SP changes.
+    virtual void spChange(int amount, HeroViewController* fighter, int op);
+    bool useSkill(int index, bool showMessages);
+    void checkSkilAutoRelease();
+    bool skillAreaCheck(const engine::Point& point);
+    void showRoundAni();
+    virtual void showCombomAni(int number, bool doubled, const engine::Point& at);
+    // Replays a ball counter of the round result panel (kinds 1 to 5).
+    virtual void showNumChangeAni(int kind);
+    void showLabelAni(const std::string& text, float duration);
+    void showLabelAni(const std::string& text, float duration, const engine::Point& at);
+    void removeLabel(engine::Node* label);
+    void changeToGray(bool grey);
+    // Average column and row of a list of balls, integer-divided.
+    static BoardCellIndex caluCenterPoint(engine::Array* balls);
+    // A screen shake: strong for a non-zero argument.
+    void specEvent1(int strength);
+    void speEventFinish();
+    // HUD parts, as tests and the round machine read them.
+    QFXMovieClipStage* iconStage() const { return skillIconStage_; }
+    QFXMovieClipStage* textStage() const { return textStage_; }
+    QFXMovieClipStage* effectStage() const { return skillStage_; }
+    CustomerProgress* hpBar(int side) const { return hpBar_[side ? 1 : 0]; }
+    CustomerProgress* spBar(int side) const { return spBar_[side ? 1 : 0]; }
+    // Null for the enemy side unless "showEnermyHp" is 1.
+    engine::LabelTTF* hpLabel(int side) const { return hpLabel_[side ? 1 : 0]; }
+    engine::LabelAtlas* spLabel() const { return spLabel_; }
+    engine::Array* skillIcons(int side) const { return (side ? enemyIcons_ : playerIcons_).get(); }
+    engine::Array* spCostLabels() const { return spCostLabels_.get(); }
+    void setRoundCounter(int round) { round_ = round; }
+    // The time label's pulse when a skill changes the move time.
+    void showTimeChangeAni() {}
+
     // The tutorial's scripted path: may a drag pick or enter this cell, and does a move count.
     virtual bool pathAllowsCell(int column, int row, bool picking) {
         (void)column, (void)row, (void)picking;
@@ -264,16 +304,7 @@ public:
     }
     virtual bool pathAcceptsMove() { return true; }
 
-    // --- more HUD, panel and hint calls of the round machine (the battle screen fills them) ---
-    // The bars, their labels and the icon lists.
-    virtual void addHudElements() {}
-    virtual void addHeroSkillIcon(HeroViewController* fighter) { (void)fighter; }
-    // SP of the player's fighter raised (op 0) or lowered (op 1); amount 0 only refreshes the bar.
-    virtual void spChange(int amount, HeroViewController* fighter, int op) { (void)amount, (void)fighter, (void)op; }
-    virtual void showRoundAni() {}
-    virtual void checkSkilAutoRelease() {}
-    virtual void changeToGray(bool grey) { (void)grey; }
-    virtual void showTimeChangeAni() {}
+    // --- panel and hint calls of the round machine (their screens fill them) ---
     // The round result panel.
     virtual void initJSNode() {}
     virtual void showFightInfoLayer() {}
@@ -440,6 +471,15 @@ private:
 
     QFXMovieClipStage* stage_ = nullptr;  // a child
     engine::Node* ballParent_ = nullptr;  // a child: the ball batch, or a plain node without its picture
+
+    // The HUD (children; null when their pictures are missing).
+    CustomerProgress* hpBar_[2] = {nullptr, nullptr};
+    CustomerProgress* spBar_[2] = {nullptr, nullptr};
+    engine::LabelTTF* hpLabel_[2] = {nullptr, nullptr};
+    engine::LabelAtlas* spLabel_ = nullptr;
+    engine::Retained<engine::Array> playerIcons_;
+    engine::Retained<engine::Array> enemyIcons_;
+    engine::Retained<engine::Array> spCostLabels_;
 };
 
 // The sum of a bracketed rate table ("limit,rate;limit,rate;-1,rate") over a value: each bracket's

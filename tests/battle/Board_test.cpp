@@ -653,9 +653,11 @@ TEST_F(DrawnBoardTest, TheBoardDrawsItsBallsInTheirColours) {
             EXPECT_NEAR(got.g, kinds[kind].g, 6) << column << "," << row;
             EXPECT_NEAR(got.b, kinds[kind].b, 6) << column << "," << row;
         }
-    // Between the cells nothing is drawn.
+    // Below the board, left of the first cell, only the battle's background shows: no ball colour.
     const testing_support::Rgba gap = frame.at(4, 960 - 4);
-    EXPECT_LT(gap.r + gap.g + gap.b, 30);
+    for (int kind = 1; kind <= 5; ++kind)
+        EXPECT_GT(std::abs(gap.r - kinds[kind].r) + std::abs(gap.g - kinds[kind].g) + std::abs(gap.b - kinds[kind].b), 18)
+            << "kind " << kind;
 }
 
 TEST_F(BoardTest, BallsTakenOffBySkillsRefillInTheMovePhaseUnlessTheBoardIsHeld) {

@@ -121,9 +121,18 @@ public:
 // The battle layer with its HUD calls recorded.
 class RecordingBattle : public GameLayer {
 public:
-    void showCombomAni(int index, bool doubled) override { combos.emplace_back(index, doubled); }
-    void spChange(int amount) override { spGains.push_back(amount); }
-    void updateSingleSkillIcon(BoardShapeSkill* skill) override { refreshedIcons.push_back(skill); }
+    void showCombomAni(int index, bool doubled, const engine::Point& at) override {
+        combos.emplace_back(index, doubled);
+        GameLayer::showCombomAni(index, doubled, at);
+    }
+    void spChange(int amount, HeroViewController* fighter, int op) override {
+        spGains.push_back(amount);
+        GameLayer::spChange(amount, fighter, op);
+    }
+    void updateSingleSkillIcon(BoardShapeSkill* skill) override {
+        refreshedIcons.push_back(skill);
+        GameLayer::updateSingleSkillIcon(skill);
+    }
     std::vector<std::pair<int, bool>> combos;
     std::vector<int> spGains;
     std::vector<BoardShapeSkill*> refreshedIcons;

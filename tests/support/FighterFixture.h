@@ -60,6 +60,8 @@ public:
 // 1000 HP and 200 SP, a soldier kind 3001 and a guild boss 5001; engine::Random is seeded per test.
 class FighterFixture : public BattleFixture {
 protected:
+    FighterFixture() = default;
+    explicit FighterFixture(Options options) : BattleFixture(options) {}
     static constexpr uint64_t kSeed = 20251227;
     void SetUp() override;
     void TearDown() override;
