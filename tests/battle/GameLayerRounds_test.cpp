@@ -10,6 +10,7 @@
 #include "tests/support/FighterFixture.h"
 
 using testing_support::FighterFixture;
+using testing_support::BattlePeer;
 using testing_support::PhaseReading;
 
 namespace {
@@ -399,4 +400,172 @@ TEST_F(PhaseTest, AZeroAgilityDivisorDropsItsTerm) {
     balls(enemy(), {1});
     const Outcome out = phase();
     EXPECT_EQ(out.hp[0] == 0, out.hp[1] != 0) << "the phase completes with one death";
+}
+
+namespace {
+
+// Two peers of an online fight, one process, run in turns. Each peer's records: its own fighters on
+// side 0, the same fighters of the other peer on side 1.
+class OnlineTest : public RoundTest {
+protected:
+    static Hero* fighter(int side, int gid, float attack, int hp) {
+        Hero* hero = record(side, 10, attack, 5.0f, hp, 100);
+        hero->setGid(gid);
+        return hero;
+    }
+    struct Side {
+        int gid;
+        float attack;
+        int hp;
+    };
+    static std::vector<Hero*> team(int side, const std::vector<Side>& fighters) {
+        std::vector<Hero*> out;
+        for (const Side& f : fighters) out.push_back(fighter(side, f.gid, f.attack, f.hp));
+        return out;
+    }
+    void twoPeers(const std::vector<Side>& a, const std::vector<Side>& b) {
+        peerA = &addPeer(101, team(0, a), team(1, b));
+        peerB = &addPeer(202, team(0, b), team(1, a));
+    }
+    // Plays the peer until it has sent `records` records (and, past that, until it waits or plays).
+    void playUntilSent(BattlePeer& peer, std::size_t records) {
+        usePeer(peer);
+        ASSERT_TRUE(playUntil([&] { return peer.controller.sent.size() >= records; }, kFrameBound))
+            << "statuses " << ::testing::PrintToString(statuses);
+    }
+    void expectMirrored(std::size_t round) {
+        usePeer(*peerA);
+        ASSERT_GT(phases.size(), round);
+        const PhaseReading a = phases[round];
+        usePeer(*peerB);
+        ASSERT_GT(phases.size(), round);
+        const PhaseReading b = phases[round];
+        EXPECT_EQ(a.seed, b.seed);
+        EXPECT_NE(a.playerFirst, b.playerFirst) << "the same fighter first on both peers";
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(a.dodgeMask[side], b.dodgeMask[1 - side]);
+            EXPECT_EQ(a.criticalMask[side], b.criticalMask[1 - side]);
+            EXPECT_EQ(a.hpAfter[side], b.hpAfter[1 - side]) << "side " << side;
+            EXPECT_EQ(a.hpBefore[side], b.hpBefore[1 - side]) << "side " << side;
+        }
+        EXPECT_NE(a.hpAfter[0] == 0, a.hpAfter[1] == 0);
+    }
+    std::size_t phaseCount(BattlePeer& peer) {
+        usePeer(peer);
+        return phases.size();
+    }
+    BattlePeer* peerA = nullptr;
+    BattlePeer* peerB = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OnlineTest, BothPeersComputeTheSamePhaseWhicheverRecordComesFirst) {
+    for (const bool beforeSend : {false, true}) {
+        SCOPED_TRACE(beforeSend ? "the record comes before this side sends" : "the record comes after");
+        twoPeers({{11, 60.0f, 900}}, {{22, 55.0f, 1000}});
+        playUntilSent(*peerB, 1);
+        if (beforeSend) {
+            // A is still moving when B's record comes: A keeps it and starts the phase when it sends.
+            usePeer(*peerA);
+            ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+            deliver(*peerA, peerB->controller.sent[0]);
+            EXPECT_EQ(phaseCount(*peerA), 0u);
+            playUntilSent(*peerA, 1);
+            EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback) << "no wait: the record was in";
+        } else {
+            playUntilSent(*peerA, 1);
+            EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent);
+            deliver(*peerA, peerB->controller.sent[0]);
+        }
+        deliver(*peerB, peerA->controller.sent[0]);
+        EXPECT_EQ(phaseCount(*peerA), 1u);
+        EXPECT_EQ(phaseCount(*peerB), 1u);
+        expectMirrored(0);
+        // Both play out; each ends through the controller and hands over.
+        std::vector<LogEntry> logs[2];
+        for (int i = 0; i < 2; ++i) {
+            BattlePeer& peer = i == 0 ? *peerA : *peerB;
+            usePeer(peer);
+            ASSERT_TRUE(playToEnd(kFrameBound));
+            EXPECT_EQ(phases.size(), 1u) << "the phase ran once";
+            logs[i] = parseLog(fightLog);
+            const int result = GameData::getInstance()->fightResult;
+            EXPECT_EQ(peer.controller.calls.back(), "FightShowFinish(" + std::to_string(result) + ")");
+            EXPECT_EQ(std::count(peer.controller.calls.begin(), peer.controller.calls.end(), "sendMyPkData"), 1);
+        }
+        ASSERT_EQ(logs[0].size(), 1u);
+        ASSERT_EQ(logs[1].size(), 1u);
+        EXPECT_EQ(logs[0][0].numbers[0], logs[1][0].numbers[1]) << "dealt on one peer is taken on the other";
+        EXPECT_EQ(logs[0][0].numbers[1], logs[1][0].numbers[0]);
+        EXPECT_EQ(logs[0][0].terminator, '\0') << "no terminator in online PvP";
+        EXPECT_EQ(logs[1][0].terminator, '\0');
+    }
+}
+
+TEST_F(OnlineTest, RoundMultipliersChangedDuringTheMoveMeetALateRecordAsAnEarlyOne) {
+    // A's higher gid sends it first, so the winner's loss is shown and depends on B's attack.
+    twoPeers({{33, 60.0f, 900}}, {{22, 55.0f, 1000}});
+    // During the move A's fighter gathers melee balls, and a round-release skill of B's fighter
+    // raises its attack, on both peers.
+    usePeer(*peerA);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    battle->playerView()->changeBallNum(1, 4);
+    battle->enemyView()->attackFactor = 1.7f;
+    usePeer(*peerB);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    battle->playerView()->attackFactor = 1.7f;
+    // A sends first and waits; B gets A's record early and does not.
+    playUntilSent(*peerA, 1);
+    ASSERT_EQ(battle->getStatus(), kStatusWaitingForOpponent);
+    deliver(*peerB, peerA->controller.sent[0]);
+    playUntilSent(*peerB, 1);
+    deliver(*peerA, peerB->controller.sent[0]);
+    expectMirrored(0);
+    usePeer(*peerA);
+    ASSERT_EQ(phases.size(), 1u);
+    EXPECT_TRUE(phases[0].playerFirst);
+    EXPECT_GT(phases[0].hpBefore[1] - phases[0].hpAfter[1], 0) << "the winner's loss, from both attacks";
+    EXPECT_LT(phases[0].hpAfter[1], phases[0].hpBefore[1]);
+    EXPECT_FLOAT_EQ(battle->enemyView()->attackFactor, 1.0f) << "reset once the phase has used it";
+}
+
+TEST_F(OnlineTest, ARecordThatComesWhileThePreviousRoundPlaysIsKeptForTheNextRound) {
+    twoPeers({{11, 60.0f, 900}, {12, 60.0f, 900}}, {{22, 55.0f, 1000}, {23, 55.0f, 1000}});
+    playUntilSent(*peerA, 1);
+    playUntilSent(*peerB, 1);
+    deliver(*peerA, peerB->controller.sent[0]);
+    deliver(*peerB, peerA->controller.sent[0]);
+    expectMirrored(0);
+    // B plays its first round back and sends its second record while A still stands in playback.
+    usePeer(*peerA);
+    ASSERT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    playUntilSent(*peerB, 2);
+    deliver(*peerA, peerB->controller.sent[1]);
+    EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    EXPECT_EQ(phases.size(), 1u);
+    // A's second round takes the kept record: it starts its phase as it sends.
+    playUntilSent(*peerA, 2);
+    EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    EXPECT_EQ(phases.size(), 2u);
+    deliver(*peerB, peerA->controller.sent[1]);
+    expectMirrored(1);
+}
+
+TEST_F(OnlineTest, WithoutTheOpponentsRecordTheWaitCountsDownThenTheLayerWinsLocallyAndWaits) {
+    twoPeers({{11, 60.0f, 900}}, {{22, 55.0f, 1000}});
+    playUntilSent(*peerA, 1);
+    ASSERT_EQ(battle->getStatus(), kStatusWaitingForOpponent);
+    step(1, frameDt);
+    advance(10.5);
+    ASSERT_NE(battle->waitingLabel(), nullptr);
+    EXPECT_TRUE(battle->waitingLabel()->isVisible());
+    EXPECT_EQ(battle->waitingLabel()->getString(), "等待对手数据:19");
+    advance(20.0);
+    EXPECT_EQ(battle->getResult(), 1);
+    EXPECT_EQ(battle->waitingLabel()->getString(), "对方超时,等待游戏结束");
+    EXPECT_EQ(std::count(peerA->controller.calls.begin(), peerA->controller.calls.end(), "sendOppTimeOut"), 1);
+    advance(5.0);
+    EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent) << "the controller ends the match";
+    EXPECT_TRUE(phases.empty());
 }
