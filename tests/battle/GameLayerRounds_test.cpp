@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/GameData.h"
+#include "battle/BallViewController.h"
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroViewController.h"
@@ -11,6 +12,7 @@
 
 using testing_support::FighterFixture;
 using testing_support::BattlePeer;
+using testing_support::DialogRecorder;
 using testing_support::PhaseReading;
 
 namespace {
@@ -568,4 +570,196 @@ TEST_F(OnlineTest, WithoutTheOpponentsRecordTheWaitCountsDownThenTheLayerWinsLoc
     advance(5.0);
     EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent) << "the controller ends the match";
     EXPECT_TRUE(phases.empty());
+}
+
+// --- the timer ---
+
+TEST_F(RoundTest, TheInitialDropEndsAfterFiveSecondsEvenIfABallNeverLands) {
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 0);
+    double waited = 0;
+    while (battle->getStatus() == kStatusInitialDrop && waited < 10) {
+        battle->ballAt(2, 2)->inMotion = true;  // never reports its landing
+        stepFight();
+        waited += frameDt;
+    }
+    EXPECT_NEAR(waited, GameLayer::kInitialDropSeconds, 0.05);
+    EXPECT_NE(battle->getStatus(), kStatusInitialDrop);
+    EXPECT_TRUE(battle->joined(0));
+    EXPECT_TRUE(battle->joined(1));
+}
+
+TEST_F(RoundTest, WithoutAMoveTimeBonusARoundLastsGameTime) {
+    for (const float bonus : {0.0f, -3.0f}) {
+        SCOPED_TRACE(bonus);
+        GameData::getInstance()->moveTimeBonus = bonus;
+        setTeams({record(0)}, {soldier(500, 10)});
+        startFight(3, 0);
+        stepFight();
+        ASSERT_NE(battle->timeLabel(), nullptr);
+        EXPECT_EQ(battle->timeLabel()->getString(), "15") << "the coming round's time, before it starts";
+        ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+        EXPECT_NEAR(battle->moveTimeLeft(), 15.0f, 0.5f);
+        dropBattle();
+    }
+}
+
+TEST_F(RoundTest, TimeRunningOutDuringADragEndsItAtOnceAndExaminesTheBoard) {
+    GameData::getInstance()->moveTimeBonus = 1.0f;
+    setTeams({record(0, 10, 100, 0, 5000)}, {soldier(500, 10)});
+    startFight(8, 0);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove && battle->boardInputAllowed(); }, kFrameBound));
+    std::pair<int, int> from, to;
+    ASSERT_TRUE(findSwap(from, to));
+    drag({from, to}, false);  // the finger stays down
+    ASSERT_EQ(battle->getStatus(), kStatusDragSwapped);
+    ASSERT_TRUE(battle->isDragging());
+    int frames = 0;
+    while (battle->moveTimeLeft() > 0 && frames++ < 200) stepFight();
+    EXPECT_FALSE(battle->isDragging()) << "the drag ended with the time";
+    EXPECT_EQ(battle->getStatus(), kStatusDissolving) << "the swap's run dissolves";
+    ASSERT_TRUE(playUntil([&] { return !phases.empty(); }, kFrameBound));
+    const std::vector<int> seen(statuses.begin(), statuses.end());
+    const auto dissolve = std::find(seen.begin(), seen.end(), kStatusDissolving);
+    const auto attack = std::find(seen.begin(), seen.end(), kStatusAttackPlayback);
+    ASSERT_NE(attack, seen.end());
+    EXPECT_LT(dissolve, attack) << "the cascade finishes before the attack";
+    touches.end(0);
+}
+
+TEST_F(RoundTest, TheMoveTimerStandsStillWhileTheTutorialPausesIt) {
+    tutorial.active = true;
+    tutorial.current = 200;
+    tutorial.paused = true;
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 0);
+    playMoves = false;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    const float left = battle->moveTimeLeft();
+    for (int i = 0; i < 240; ++i) stepFight();
+    EXPECT_EQ(battle->moveTimeLeft(), left);
+    EXPECT_EQ(battle->getStatus(), kStatusMove);
+    tutorial.paused = false;
+    for (int i = 0; i < 30; ++i) stepFight();
+    EXPECT_LT(battle->moveTimeLeft(), left);
+}
+
+// --- duels, revive and quit ---
+
+TEST_F(RoundTest, AnAcceptedReviveRestartsFromTheFirstOwnFighterAtFullHpAgainstTheSameEnemy) {
+    Hero* first = record(0, 10, 5, 0, 300);
+    Hero* second = record(0, 10, 5, 0, 200);
+    Hero* foe = soldier(5000, 400);
+    setTeams({first, second}, {foe});
+    reviveChoice = -1;
+    startFight(12, 0);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusRevive && lastDialog(); }, kFrameBound));
+    ASSERT_EQ(phases.size(), 2u) << "both own fighters fell";
+    HeroViewController* enemyBefore = battle->enemyView();
+    const int enemyHp = foe->getCurHp();
+    EXPECT_LT(enemyHp, 5000);
+    EXPECT_EQ(lastDialog()->request.kind, BattleDialogKind::Relive);
+    lastDialog()->press(1);
+    EXPECT_EQ(battle->reliveDialogShown(), nullptr);
+    EXPECT_EQ(battle->getStatus(), kStatusJoining);
+    EXPECT_EQ(battle->playerView()->getHero(), first);
+    EXPECT_EQ(first->getCurHp(), 300);
+    EXPECT_EQ(second->getCurHp(), 200);
+    EXPECT_EQ(battle->enemyView(), enemyBefore);
+    EXPECT_EQ(foe->getCurHp(), enemyHp);
+    EXPECT_NE(fightLog.find(';'), std::string::npos) << "the replaced fighter's round";
+}
+
+TEST_F(RoundTest, TheLastCaveFighterLostOpensTheCaveEndDialogWhoseButtonsReviveOrLeave) {
+    for (const int choice : {2, 1}) {
+        SCOPED_TRACE(choice);
+        resetReaders();
+        setTeams({record(0, 10, 5, 0, 300)}, {soldier(5000, 400)});
+        reviveChoice = -1;
+        startFight(12, 4);
+        ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusCaveEnd; }, kFrameBound));
+        DialogRecorder* caveEnd = lastDialog();
+        ASSERT_NE(caveEnd, nullptr);
+        EXPECT_EQ(caveEnd->request.kind, BattleDialogKind::Quit);
+        EXPECT_EQ(caveEnd->request.mode, 2);
+        EXPECT_EQ(parseLog(fightLog).back().terminator, '.');
+        caveEnd->press(choice);
+        if (choice == 2) {
+            EXPECT_EQ(battle->getStatus(), kStatusRevive);
+            stepFight();
+            ASSERT_NE(lastDialog(), caveEnd);
+            EXPECT_EQ(lastDialog()->request.kind, BattleDialogKind::Relive);
+            dropBattle();
+        } else {
+            EXPECT_EQ(handOvers, 1);
+            EXPECT_EQ(GameData::getInstance()->fightResult, -1);
+            EXPECT_EQ(battle, nullptr) << "the leave took the battle down";
+        }
+    }
+}
+
+TEST_F(RoundTest, TheQuitDialogPausesChapterAndCaveFightsButNotOnlineOnes) {
+    for (const int mode : {0, 4, 1}) {
+        SCOPED_TRACE(mode);
+        resetReaders();
+        GameData::getInstance()->moveTimeBonus = 10.0f;
+        setTeams({record(0)}, {soldier(500, 10)});
+        startFight(3, mode);
+        playMoves = false;
+        ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+        tap(engine::Point(GameLayer::kCentreX, 461));
+        ASSERT_NE(battle->quitDialogShown(), nullptr) << "the quit button opened the dialog";
+        EXPECT_EQ(lastDialog()->request.mode, mode == 4 ? 1 : 0);
+        EXPECT_EQ(lastDialog()->request.touchPriority, kBattlePriority - 1000);
+        const float left = battle->moveTimeLeft();
+        for (int i = 0; i < 60; ++i) stepFight();
+        if (mode == 1) {
+            EXPECT_LT(battle->moveTimeLeft(), left) << "online fights run on";
+        } else {
+            EXPECT_EQ(battle->moveTimeLeft(), left) << "paused";
+        }
+        // The back key acts as the continue button.
+        battle->keyBackClicked();
+        EXPECT_EQ(battle->quitDialogShown(), nullptr);
+        for (int i = 0; i < 30; ++i) stepFight();
+        EXPECT_LT(battle->moveTimeLeft(), left) << "running again";
+        dropBattle();
+    }
+}
+
+TEST_F(RoundTest, TheQuitButtonsLeaveHandsOverALossAndInTheTutorialOnlyTellsThePlayer) {
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 0);
+    playMoves = false;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    tutorial.active = true;
+    tutorial.current = 300;
+    tap(engine::Point(GameLayer::kCentreX, 461));
+    EXPECT_EQ(battle->quitDialogShown(), nullptr);
+    EXPECT_EQ(messages.dialogTexts(), std::vector<std::string>{"新手期间不能退出游戏"});
+    tutorial.active = false;
+    tap(engine::Point(GameLayer::kCentreX, 461));
+    ASSERT_NE(lastDialog(), nullptr);
+    lastDialog()->press(1);
+    EXPECT_EQ(handOvers, 1);
+    EXPECT_EQ(battle, nullptr);
+    EXPECT_EQ(GameData::getInstance()->fightResult, -1);
+    EXPECT_FALSE(GameData::getInstance()->fightRunning);
+    stepFight();
+}
+
+TEST_F(RoundTest, AHundredBattlesInARowLeaveNoObjectBehind) {
+    GameData::getInstance()->moveTimeBonus = 0.5f;
+    playMoves = false;
+    long afterFirst = 0;
+    for (int i = 0; i < 100; ++i) {
+        setTeams({record(0, 10, 400, 0, 5000)}, {soldier(50, 1)});
+        startFight(static_cast<uint32_t>(i + 1), 0);
+        ASSERT_TRUE(playToEnd(kFrameBound)) << "battle " << i;
+        GameData::getInstance()->fightRunning = true;
+        dialogs.clear();
+        step(2);
+        if (i == 0) afterFirst = objectsCreatedSinceSetUp();
+    }
+    EXPECT_EQ(objectsCreatedSinceSetUp(), afterFirst);
 }
