@@ -763,3 +763,49 @@ TEST_F(RoundTest, AHundredBattlesInARowLeaveNoObjectBehind) {
     }
     EXPECT_EQ(objectsCreatedSinceSetUp(), afterFirst);
 }
+
+// --- the tutorial's hooks and the opponent's other deliveries ---
+
+TEST_F(RoundTest, TheTutorialAdvancesAtItsMoveStepsAndOwnsTheEndAtStep500) {
+    tutorial.active = true;
+    tutorial.current = 310;
+    tutorial.script = {311, 500};
+    setTeams({record(0, 10, 400, 0, 5000)}, {soldier(50, 1)});
+    startFight(3, 0);
+    playMoves = false;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    stepFight();
+    EXPECT_EQ(tutorial.advanced, std::vector<int>{310}) << "step 310 advances at once in the move phase";
+    tutorial.current = 500;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusTutoOwnsEnd; }, kFrameBound));
+    EXPECT_EQ(tutorial.advanced.back(), 500);
+    EXPECT_EQ(handOvers, 0) << "the tutorial ends the battle itself";
+    EXPECT_TRUE(GameData::getInstance()->fightRunning);
+}
+
+TEST_F(RoundTest, AnOpponentsSkillIndexOutsideItsListIsLoggedAndIgnored) {
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 1);
+    for (const int index : {-1, 0, 3, 1 << 30}) {
+        logs().clear();
+        battle->oppSkillDataCome(index);
+        EXPECT_TRUE(logs().mentions("oppSkillDataCome error " + std::to_string(index)));
+        EXPECT_EQ(battle->enemyView()->getSkillToUse()->count(), 0u);
+    }
+}
+
+TEST_F(RoundTest, TheJsonFormOfTheOpponentsRecordStartsTheWaitingPhase) {
+    setTeams({record(0, 10, 60, 0, 900)}, {record(1, 10, 55, 0, 1000)});
+    startFight(3, 1);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusWaitingForOpponent; }, kFrameBound));
+    Json::Value release;
+    release["skillRelease"] = 2001;
+    battle->oppPkDataCome(release);
+    EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent) << "a skill release starts nothing";
+    Json::Value record;
+    battle->enemyView()->getHero()->generateChangeDic(battle->enemyView(), record);
+    battle->oppPkDataCome(record);
+    EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    readPhaseIfNew();
+    EXPECT_EQ(phases.size(), 1u);
+}
