@@ -9,7 +9,9 @@
 #include "app/DataManager.h"
 #include "app/GameRemoteCallHost.h"
 #include "app/ServerEmulation.h"
+#include "data/AreaConfig.h"
 #include "data/ConfigPacket.h"
+#include "data/PlayerHero.h"
 #include "data/Equipment.h"
 #include "data/GameConfig.h"
 #include "data/PlayerModel.h"
@@ -68,14 +70,6 @@ std::optional<int> intFor(const engine::Dictionary* dictionary, const char* key)
     return engine::parseLeadingInt(text->c_str());
 }
 
-template <typename T>
-void replaceRetained(T*& field, T* value) {
-    if (field == value) return;
-    if (value) value->retain();
-    if (field) field->release();
-    field = value;
-}
-
 void replaceRetainedPlayer(orn::PlayerModel*& field, orn::PlayerModel* value) {
     if (field == value) return;
     if (value) value->asObject()->retain();
@@ -108,6 +102,12 @@ void GameData::resetInstance() {
 }
 
 GameData::~GameData() {
+    // A reply parked for the fight session finds its proxies invalid.
+    successProxy_.setInvalid();
+    failureProxy_.setInvalid();
+    releaseTeams();
+    replaceRetained(currentChapter, static_cast<ChapterConfig*>(nullptr));
+    replaceRetained(levelUpHero, static_cast<PlayerHero*>(nullptr));
     delete dataManager;
     replaceRetained(configRegistry, static_cast<engine::Dictionary*>(nullptr));
     replaceRetained(gameDefinition, static_cast<engine::Dictionary*>(nullptr));

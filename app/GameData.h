@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/CommonMessagePresenter.h"
+#include "app/cppCallback.h"
 #include "data/ModelContext.h"
 
 namespace engine {
@@ -16,8 +17,10 @@ class Layer;
 class Node;
 }  // namespace engine
 namespace orn {
+class GameError;
+class OrnASObject;
 class PlayerModel;
-}
+}  // namespace orn
 
 class DataManager;
 class MainSceneHooks;
@@ -102,6 +105,26 @@ public:
     void showBGSound();
     // Every touch hold released, then the level-up popup (made by the factory) on the dialog layer.
     void showHeroLVUPView();
+
+    // --- the fight session: start requests, the battle put up through the main scene, end requests
+    // and the result screens. The battle's fighters are made through the installed FightRoster.
+    // A chapter fight: the chapter at that position of the area's list. A missing row sends nothing.
+    void startFight(int areaId, int chapterIndex);
+    void onStartPVESucc(orn::OrnASObject* reply);
+    // Both teams are retained; nothing is sent (the online controller reports the result itself).
+    void startOnlineFight(engine::Array* own, const std::string& key, engine::Array* enemy);
+    void startGuildBossFight(const std::string& dungeonKey);
+    // An endless-cave floor, then its waves: each call puts the wave from caveWaveStart up.
+    void startInitTimeFight(int floorId);
+    void nextInitTimeFight();
+    // The battle ended (1 won, -1 lost): takes it down and, by fight mode, sends the end request.
+    void quitChapter(int result, bool send);
+    // "PlayerAction.getPlayer" unless there is no host player or the tutorial runs.
+    void syncPlayerInfo();
+    void syncTapJoyPlayerInfo();
+    void submitPlayerHeroChangeReq(PlayerHero* hero);
+    void onSuccCallBack(orn::OrnASObject* reply, std::string action);
+    void onFailCallBack(orn::GameError* error, std::string action);
 
     // Network-error flag, kept per source ("definition", "version", "remote-call", ...): set while any
     // source is failing. The remote-call worker reads it from its own thread.
@@ -240,10 +263,12 @@ public:
     int caveWaveSize = 0;
     float moveTimeBonus = 0.0f;
     int caveItemRandomKey = 0;
-    PlayerHero* levelUpHero = nullptr;
+    PlayerHero* levelUpHero = nullptr;  // retained
     bool boardHold = false;
     std::string pvpOpponentName;
     IndividualBattle* currentPvpEvent = nullptr;
+    // nextInitTimeFight calls since the instance was made.
+    int caveWaveCalls = 0;
 
 private:
     GameData() = default;
@@ -254,6 +279,29 @@ private:
     void onConfigLoaded(bool showWaiting, const std::string& path, int status);
     void presentDialog(CommonDialogRequest request);
     void setAsideSaveFile(const std::string& path);
+    // Retains the new value and releases the old.
+    template <typename T>
+    static void replaceRetained(T*& field, T* value) {
+        if (field == value) return;
+        if (value) value->retain();
+        if (field) field->release();
+        field = value;
+    }
+    void sendFightRequest(const char* action, orn::OrnASObject* arguments, bool first = false);
+    void releaseTeams();
+    // Builds the own team from the main hero; false (and the failure message) without one.
+    bool buildOwnTeam();
+    void enterBattle();
+    void failFightStart(const char* why);
+    void showFightResult(orn::OrnASObject* reply);
+    void showGuildBossResult(orn::OrnASObject* reply);
+    void showCaveResult(orn::OrnASObject* reply);
+
+    callback_proxy<GameData> successProxy_{this, &GameData::onSuccCallBack};
+    callback_proxy<GameData> failureProxy_{this, &GameData::onFailCallBack};
+    // The chapter fight's area and chapter ids, for the finish events after the chapter is released.
+    int fightAreaId_ = 0;
+    int fightChapterId_ = 0;
 
     std::string deviceId_;
     std::mutex networkSourcesMutex_;

@@ -331,18 +331,9 @@ void HelloWorld::tick(float dt) {
     if (syncPending) {
         engine::log(engine::LogLevel::Info, "need syncPlayerInfo");
         syncPending = false;
-        requestPlayerSync();
+        state->syncPlayerInfo();
     }
     checkConfigChange(false);
-}
-
-void HelloWorld::requestPlayerSync() {
-    GameData* state = game();
-    TutorialRole* tutorial = tutorialRole();
-    if (!state->hostPlayer || (tutorial && tutorial->isInTuto())) return;
-    ++playerSyncCount;
-    // The fight session sends the request once it lands; until then the ask is only recorded.
-    engine::log(engine::LogLevel::Info, "syncPlayerInfo %d", playerSyncCount);
 }
 
 // --- tabs -----------------------------------------------------------------------------------------

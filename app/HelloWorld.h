@@ -62,8 +62,9 @@ public:
     void buyGoldSucc(engine::Object* object);
     void getFreeGoldSucc(engine::Object* object);
 
-    void enterMiniGame();
-    void quitMiniGame();
+    void enterMiniGame() override;
+    void quitMiniGame() override;
+    engine::Node* sceneNode() override { return this; }
     void showDayrewared();
     void showGuildActivity();
 
@@ -118,7 +119,6 @@ public:
     engine::Layer* getBattleLoadingLayer() const { return battleLoadingLayer; }
     // The bag page while it is on the page container, else null.
     engine::Layer* getMyItemView() const;
-    int getPlayerSyncCount() const { return playerSyncCount; }
     // Ticks run since the scene was made.
     long getTickCount() const { return tickCount; }
 
@@ -132,7 +132,6 @@ private:
     void showQuitPrompt();
     void closeTopChild(engine::Node* layer);
     void checkFireTexture(const char* format);
-    void requestPlayerSync();
     bool battleRunning() const;
 
     int currentTab = -1;
@@ -155,6 +154,5 @@ private:
     engine::Layer* myItemView = nullptr;  // weak: checked against the page container
     int wifiCountdown = 0;
     bool syncPending = false;
-    int playerSyncCount = 0;
     long tickCount = 0;
 };

@@ -7,6 +7,9 @@ class Dictionary;
 class Node;
 }  // namespace engine
 class PlayerHero;
+namespace orn {
+class OrnASObject;
+}
 
 // The calls app/ makes on screens of the upper folders. Each screen implements its role; app/ finds
 // it with dynamic_cast on the layer the factory made. Code needing the screen's class casts.
@@ -61,6 +64,22 @@ class FightResultScreenRole {
 public:
     virtual ~FightResultScreenRole() = default;
     virtual void removeFromView() = 0;
+    // The chapter fight's completion reply; 1 won, 0 lost.
+    virtual void initWithResult(orn::OrnASObject* reply, int result) = 0;
+};
+
+// The guild boss's result and fail screens, filled from the end reply.
+class GuildBossResultRole {
+public:
+    virtual ~GuildBossResultRole() = default;
+    virtual void initWithResult(engine::Dictionary* result) = 0;
+};
+
+// The battle's quit dialog, as the fight session opens it after a won endless-cave run.
+class QuitDialogRole {
+public:
+    virtual ~QuitDialogRole() = default;
+    virtual void initBG(int mode, engine::Dictionary* gains) = 0;
 };
 
 // The tutorial director.

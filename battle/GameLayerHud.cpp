@@ -115,16 +115,6 @@ bool listHolds(const std::string& list, int id) {
 
 }  // namespace
 
-QFXMovieClipStage* GameLayer::loadHudStage(const char* name, int z) {
-    auto* stage = dynamic_cast<QFXMovieClipStage*>(QFResourceCenter::sharedInstance()->loadTaxAniNode(name, true));
-    if (!stage) {
-        engine::log(engine::LogLevel::Warning, "battle: no stage %s, its clips are skipped", name);
-        return nullptr;
-    }
-    addChild(stage, z);
-    return stage;
-}
-
 void GameLayer::addHudElements() {
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFrames);
     const SystemConfig* config = SystemConfig::current();
@@ -483,16 +473,3 @@ void GameLayer::speEventFinish() {
     setPosition(0, 0);
 }
 
-// --- until the round machine lands ---
-
-void GameLayer::initAttributeWhenHeroJoin(HeroViewController* fighter) {
-    if (!fighter || !fighter->getHero()) return;
-    addHeroSkillIcon(fighter);
-    spChange(0, fighter, kOptAdd);
-    fighter->hpChangeAni(fighter->getHero()->getCurHp(), kOptAdd, false, 0);
-}
-
-void GameLayer::heroActionFinish(HeroViewController* fighter) {
-    if (!fighter) return;
-    (fighter->getSide() == 0 ? playerJoined_ : enemyJoined_) = true;
-}

@@ -5,6 +5,7 @@
 
 #include "app/GameData.h"
 #include "battle/BattleContext.h"
+#include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
 #include "battle/HpValueObject.h"

@@ -480,10 +480,8 @@ void HeroViewController::showLabelAni(int n, int op, int value, bool now) {
         getNumImageByNum(value, digits.c_str(), 0.0f, sheet->getContentSize().width / 10.0f);
     engine::Sprite* joined = addThreeImageToOne(name, signCut, number);
     engine::Sprite* picture = joined ? CreateWidthCGImageFromCGImage(joined, 186.0f / contentScale()) : nullptr;
-    if (!picture) {
-        engine::log(engine::LogLevel::Warning, "battle: label %d cannot be drawn", n);
-        return;
-    }
+    // Without a GL context nothing can be composed: the label's own picture stands in.
+    if (!picture) picture = name;
     if (now) {
         const std::string tag = engine::formatString("move.spec_%d", getSide());
         playLabel(picture, "move.spec", engine::Point(position.x, position.y + kLabelRise), kLabelZ, tag);

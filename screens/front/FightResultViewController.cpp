@@ -27,8 +27,8 @@ void FightResultViewController::onExit() {
     CustomerLayer::onExit();
 }
 
-void FightResultViewController::initWithResult(engine::Dictionary* result) {
-    result_ = result;
+void FightResultViewController::initWithResult(orn::OrnASObject* reply, int) {
+    result_ = reply;
 }
 
 void FightResultViewController::removeFromView() {

@@ -5,7 +5,7 @@
 // Never keep or extend it: only the main scene, the fight session and their tests rely on it.
 
 #include "app/ScreenRoles.h"
-#include "engine/base/Dictionary.h"
+#include "net/amf/OrnASObject.h"
 #include "ui/kit/CustomerLayer.h"
 
 class FightResultViewController : public CustomerLayer, public FightResultScreenRole {
@@ -15,9 +15,9 @@ public:
     ~FightResultViewController() override;
     void onEnter() override;
     void onExit() override;
-    void initWithResult(engine::Dictionary* result);
+    void initWithResult(orn::OrnASObject* reply, int result) override;
     void removeFromView() override;
 
 private:
-    engine::Retained<engine::Dictionary> result_;
+    engine::Retained<orn::OrnASObject> result_;
 };

@@ -4,14 +4,15 @@
 // screens/PLACEHOLDERS.md. Its issue deletes this file and registers the real class under the name.
 // Never keep or extend it: only the main scene, the fight session and their tests rely on it.
 
+#include "app/ScreenRoles.h"
 #include "engine/base/Dictionary.h"
 #include "ui/kit/CustomerLayer.h"
 
-class GuildBossResultViewController : public CustomerLayer {
+class GuildBossResultViewController : public CustomerLayer, public GuildBossResultRole {
 public:
     CUSTOMER_LAYER_CREATE(GuildBossResultViewController)
     bool init() override;
-    void initWithResult(engine::Dictionary* result) { result_ = result; }
+    void initWithResult(engine::Dictionary* result) override { result_ = result; }
     engine::Dictionary* result() const { return result_.get(); }
 
 private:

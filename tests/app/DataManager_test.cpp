@@ -126,6 +126,7 @@ protected:
                 spies_.back().get(), callfuncO_selector(NotificationSpy::onNotification), name);
         }
         ZURManager::getInstance();  // a process-wide object the save step reaches
+        GameData::getInstance();    // every instance holds its own two reply proxies
         liveAtStart_ = engine::Object::liveObjectCount();
         GameData::resetInstance();
         game = GameData::getInstance();

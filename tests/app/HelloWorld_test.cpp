@@ -147,20 +147,24 @@ TEST_F(MainSceneTest, HomeTownShowsOverEmptyLayersAndHidesUnderAPage) {
 
 TEST_F(MainSceneTest, SyncPlayerInfoAsksOnceOnTheNextTickAndOnlyWithAPlayer) {
     enter();
+    testing_support::RequestRecorder requests(*game()->dataManager);
+    auto syncs = [&] {
+        const std::vector<std::string> actions = requests.actions();
+        return std::count(actions.begin(), actions.end(), "PlayerAction.getPlayer");
+    };
     game()->setHostPlayer(nullptr);
     engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0);
     ticks(2);
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "no host player: nothing to sync";
+    EXPECT_EQ(syncs(), 0) << "no host player: nothing to sync";
     EXPECT_TRUE(logs().mentions("need syncPlayerInfo"));
 
     game()->setHostPlayer(orn::Player::createPlayer("Ayla", 1));
     engine::NotificationCenter::getInstance().postNotification("SYNC_PLAYER_INFO");
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 0) << "the ask goes out from the tick";
+    EXPECT_EQ(syncs(), 0) << "the ask goes out from the tick";
     ticks(1);
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1);
+    EXPECT_EQ(syncs(), 1);
     ticks(3);
-    EXPECT_EQ(mainScene()->getPlayerSyncCount(), 1) << "once";
+    EXPECT_EQ(syncs(), 1) << "once";
 }
 
 TEST_F(MainSceneTest, NetworkErrorStopsTheTickButAPendingBackKeyStillRuns) {

@@ -19,15 +19,18 @@ struct LabelClip {
 };
 
 class HeroPresentation : public BattleHudFixture {
+protected:
+    using BattleHudFixture::BattleHudFixture;
+
 public:
-    // The label clips playing on stages of the battle layer, by z order.
+    // The label clips ("move...") playing on stages of the battle layer, by z order.
     std::vector<LabelClip> labelClips() const {
         std::vector<LabelClip> clips;
         for (engine::Node* child : battle->getChildren()) {
             auto* stage = dynamic_cast<QFXMovieClipStage*>(child);
             if (!stage || child->getZOrder() < 10010) continue;
             for (QFXMovieClipInstance* clip : stage->getMovieClipInstances())
-                if (!clip->isDead())
+                if (!clip->isDead() && clip->getTag().rfind("move", 0) == 0)
                     clips.push_back({clip->getTag(), clip->getPositionX(), clip->getPositionY(), child->getZOrder()});
         }
         std::stable_sort(clips.begin(), clips.end(), [](const LabelClip& a, const LabelClip& b) { return a.z < b.z; });
@@ -53,7 +56,6 @@ public:
 };
 
 TEST_F(HeroPresentation, LabelsWithin500MsStackUpwardsAlternatingAndALaterOneStartsAtTheBottom) {
-    step(40);  // the entries are over
     burst(2);
     std::vector<LabelClip> clips = labelClips();
     ASSERT_EQ(clips.size(), 2u);
@@ -88,7 +90,12 @@ TEST_F(HeroPresentation, TheSeventhLabelOfABurstStartsTheStackAgain) {
     EXPECT_EQ(playerView->labelCounter, 1);
 }
 
-TEST_F(HeroPresentation, TheLabelIsDrawnWithItsPictureAtTheFighter) {
+class DrawnHeroPresentation : public HeroPresentation {
+protected:
+    DrawnHeroPresentation() { options_ = drawn(); }
+};
+
+TEST_F(DrawnHeroPresentation, TheLabelIsDrawnWithItsPictureAtTheFighter) {
     burst(1);
     step();
     frame = testing_support::readFramebuffer();
@@ -125,11 +132,14 @@ TEST_F(HeroPresentation, OnlyThePlayersFighterChangesTheMoveTimerAndOnlyWhileItR
 }
 
 TEST_F(HeroPresentation, EntriesEndThroughTheirClipAndTheFighterThenWaits) {
+    remake("", 1500, false);
+    ASSERT_TRUE(stepUntilStatus(kStatusJoining, 600));
     EXPECT_FALSE(battle->joined(0)) << "the enter clip still plays";
     QFXMovieClipInstance* enter = fighterClip(playerView.get());
     ASSERT_NE(enter, nullptr);
     EXPECT_EQ(enter->getName(), "enter");
     EXPECT_LT(enter->getScaleX(), 0) << "the player's fighter faces right";
+    EXPECT_EQ(testing_support::readLabel(battle->hpLabel(0))->text, "1000/1000") << "joining fills the bar";
     step(40);
     EXPECT_TRUE(battle->joined(0));
     EXPECT_TRUE(battle->joined(1));
@@ -138,7 +148,6 @@ TEST_F(HeroPresentation, EntriesEndThroughTheirClipAndTheFighterThenWaits) {
 }
 
 TEST_F(HeroPresentation, AnAttackNodeWaitsForItsClipThenTheFighterReturnsToWaiting) {
-    step(40);
     engine::Retained<HeroShowAction> attack(HeroShowAction::generateAttackAction(playerView.get(), 2));
     attack->startAction();
     EXPECT_EQ(attack->isFinish(), 0);
@@ -182,30 +191,19 @@ TEST_F(HeroPresentation, DodgeAndCriticalBannersPlayOnTheirOwnStageAndLeave) {
 // --- missing assets ---
 
 TEST_F(HeroPresentation, AFighterWithoutItsStageJoinsAtOnceAndItsNodesDoNotWait) {
-    engine::Retained<HeroViewController> lost(
-        HeroViewController::createWithHero(fighterRecord(0, 500, "var/animation/hero/ani/9999", {})));
+    ownAni = "var/animation/hero/ani/9999";
+    remake("");  // the move phase is reached: the entry did not hold the battle
     EXPECT_TRUE(logs().mentions("var/animation/hero/ani/9999"));
-    battle->addChild(lost.get(), 120);
-    battle->setPlayerFighter(lost.get());
-    context.player.reset(lost.get());
-    lost->joinBattle();
-    EXPECT_TRUE(battle->joined(0)) << "the enter clip that cannot be made ends at once";
-    engine::Retained<HeroShowAction> attack(HeroShowAction::generateAttackAction(lost.get(), 1));
+    EXPECT_EQ(playerView->getStage(), nullptr);
+    engine::Retained<HeroShowAction> attack(HeroShowAction::generateAttackAction(playerView.get(), 1));
     attack->startAction();
     EXPECT_EQ(attack->isFinish(), 1);
-    battle->setPlayerFighter(playerView.get());
-    context.player.reset(playerView.get());
 }
 
 TEST_F(HeroPresentation, AStageWithoutTheEnterClipReportsItsEndAtOnceAndSaysSo) {
-    // A fighter stage of the package whose clips do not include "enter": the label stage.
-    engine::Retained<HeroViewController> odd(HeroViewController::createWithHero(fighterRecord(0, 500, "game/piao", {})));
-    battle->addChild(odd.get(), 120);
-    battle->setPlayerFighter(odd.get());
-    odd->joinBattle();
-    EXPECT_TRUE(battle->joined(0));
+    ownAni = "game/piao";  // a stage of the package without fighter clips
+    remake("");
     EXPECT_TRUE(logs().mentions("has no clip enter"));
-    battle->setPlayerFighter(playerView.get());
 }
 
 TEST_F(HeroPresentation, WithoutTheTextStageOrALabelImageTheBattleLogsThemAndGoesOn) {
@@ -219,12 +217,24 @@ TEST_F(HeroPresentation, WithoutTheTextStageOrALabelImageTheBattleLogsThemAndGoe
     engine::Retained<HeroShowAction> hit(HeroShowAction::generateHeroAction(kShowBeAttack, playerView.get()));
     hit->hpSource = 1;
     hit->startAction();
-    step(60);
+    step(30);
     EXPECT_EQ(hit->isFinish(), 1) << "the be-hit clip still ends";
 
     playerView->showLabelAni(8);
     EXPECT_TRUE(logs().mentions("game/piao/piao_8.png"));
     EXPECT_TRUE(playerView->getPendingLabels()->empty());
+}
+
+TEST_F(HeroPresentation, AWholeBattleWithMissingAssetsEndsAndTheLogNamesEachFile) {
+    ownAni = "var/animation/hero/ani/9999";
+    package.write("game/text.ani", "not a movie clip");
+    package.write("game/piao/piao_1.png", "not a picture");
+    engine::FileUtils::getInstance().purgeCachedEntries();
+    remake("", 1500, false);
+    ASSERT_TRUE(playToEnd(6000)) << "the battle never ended";
+    EXPECT_EQ(handOvers, 1);
+    for (const char* file : {"var/animation/hero/ani/9999", "game/text", "game/piao/piao_1.png"})
+        EXPECT_TRUE(logs().mentions(file)) << file;
 }
 
 }  // namespace
