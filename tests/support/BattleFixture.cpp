@@ -14,7 +14,7 @@ void BattleFixture::SetUp() {
     GameData* game = GameData::getInstance();
     game->fightRunning = true;
     game->fightMode = 0;
-    game->currentChapter = nullptr;
+    game->setCurrentChapter(nullptr);
 }
 
 void BattleFixture::TearDown() {
@@ -22,7 +22,7 @@ void BattleFixture::TearDown() {
     battle = nullptr;
     if (random) random->release();
     random = nullptr;
-    GameData::getInstance()->currentChapter = nullptr;
+    GameData::getInstance()->setCurrentChapter(nullptr);
     ScreenFixture::TearDown();
 }
 
@@ -35,7 +35,7 @@ ChapterConfig* BattleFixture::useChapterBlocks(const std::string& blocks) {
     ChapterConfig* chapter = ChapterConfig::generateByAmf(amf(Json::writeString(writer, row)));
     EXPECT_NE(chapter, nullptr);
     keepChapter_.reset(chapter);
-    GameData::getInstance()->currentChapter = chapter;
+    GameData::getInstance()->setCurrentChapter(chapter);
     return chapter;
 }
 
