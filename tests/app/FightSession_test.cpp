@@ -131,7 +131,8 @@ std::vector<std::string> argumentsOf(const RequestRecorder::Request& request) {
 
 bool played(const std::vector<std::string>& effects, const std::string& name) {
     return std::any_of(effects.begin(), effects.end(), [&](const std::string& effect) {
-        return effect.size() >= name.size() && effect.compare(effect.size() - name.size(), name.size(), name) == 0;
+        return effect.size() >= name.size() &&
+               effect.compare(effect.size() - name.size(), name.size(), name) == 0;
     });
 }
 
@@ -139,8 +140,8 @@ bool played(const std::vector<std::string>& effects, const std::string& name) {
 class RefreshKeeper : public engine::Object {
 public:
     RefreshKeeper() {
-        engine::NotificationCenter::getInstance().addObserver(
-            this, callfuncO_selector(RefreshKeeper::onPost), "REFRESH_GUILD_BOSS_VIEW");
+        engine::NotificationCenter::getInstance().addObserver(this, callfuncO_selector(RefreshKeeper::onPost),
+                                                              "REFRESH_GUILD_BOSS_VIEW");
     }
     ~RefreshKeeper() override { engine::NotificationCenter::getInstance().removeAllObservers(this); }
     void onPost(engine::Object* object) { posted.emplace_back(object); }
@@ -287,11 +288,11 @@ TEST_F(FightSessionTest, AChapterFightRunsFromItsStartRequestToTheResultScreen) 
     ASSERT_NE(reply, nullptr);
     EXPECT_NE(reply->valueForKey("player"), nullptr);
     const std::vector<std::string> effects = sounds.effects();
-    EXPECT_TRUE(played(effects, "win.mp3"))
-        << ::testing::PrintToString(effects);
+    EXPECT_TRUE(played(effects, "win.mp3")) << ::testing::PrintToString(effects);
     OrnASObject* replyPlayer = reply->valueForKey("player");
     ASSERT_NE(replyPlayer, nullptr);
-    EXPECT_EQ(player()->gold, replyPlayer->valueForKey("gold")->getIntValue()) << "the host player is the reply's";
+    EXPECT_EQ(player()->gold, replyPlayer->valueForKey("gold")->getIntValue())
+        << "the host player is the reply's";
     const std::vector<std::string> events = loggedEvents();
     EXPECT_NE(std::find(events.begin(), events.end(),
                         "STAGE_1_LEVEL_" + std::to_string(chapter->id % 10) + "_FINISH"),
@@ -305,7 +306,9 @@ TEST_F(FightSessionTest, AChapterFightRunsFromItsStartRequestToTheResultScreen) 
     game()->quitChapter(1, true);
     ticks(1);
     EXPECT_EQ(opened().size(), 1u) << "a refused completion opens no second result screen";
-    EXPECT_FALSE(dialogs.texts().empty()) << "the refusal is shown";
+    const std::vector<std::string> texts = dialogs.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), DataManager::kUnknownError), texts.end())
+        << "the refusal is shown";
 }
 
 TEST_F(FightSessionTest, ALostOrUnsentChapterEndOpensTheScreenOnlyWhenSent) {
@@ -384,8 +387,8 @@ TEST_F(FightSessionTest, AnOnlineFightEntersWithoutARequestAndEndsWithoutOne) {
 // ---- guild boss ----
 
 OrnASObject* guildBossStartReply(int configId, int currentHp) {
-    return ReplyInjector::objectReply(object({keyed("configId", integer(configId)),
-                                              keyed("currentHP", integer(currentHp))}));
+    return ReplyInjector::objectReply(
+        object({keyed("configId", integer(configId)), keyed("currentHP", integer(currentHp))}));
 }
 
 TEST_F(FightSessionTest, AGuildBossFightBuildsTheBossAtItsHpAndReportsTheDamage) {
@@ -408,8 +411,8 @@ TEST_F(FightSessionTest, AGuildBossFightBuildsTheBossAtItsHpAndReportsTheDamage)
     game()->fightLog = "log";
     game()->fightDetail = "d;";
     injector->answer("FightAction.endGuildDungeonFight",
-                     ReplyInjector::objectReply(object({keyed("hp", integer(120)),
-                                                        keyed("dungeons", list({object({})}))})));
+                     ReplyInjector::objectReply(
+                         object({keyed("hp", integer(120)), keyed("dungeons", list({object({})}))})));
     RefreshKeeper posts;
     game()->quitChapter(1, true);
     auto ends = sent("FightAction.endGuildDungeonFight");
@@ -473,7 +476,8 @@ TEST_F(FightSessionTest, AGuildBossReplyNamingNoBossRowEntersNoBattle) {
 
 // A cave floor of `rows` enemies (level 7), added to the sample registry.
 void addCaveFloor(int floor, int rows) {
-    auto* table = dynamic_cast<engine::Dictionary*>(game()->getConfigRegistry()->objectForKey("InifiniteCave"));
+    auto* table =
+        dynamic_cast<engine::Dictionary*>(game()->getConfigRegistry()->objectForKey("InifiniteCave"));
     ASSERT_NE(table, nullptr);
     for (int i = 0; i < rows; ++i) {
         auto* row = new InifiniteCave();
@@ -490,8 +494,9 @@ void addCaveFloor(int floor, int rows) {
 }
 
 OrnASObject* caveStartReply(int index, int size) {
-    return ReplyInjector::objectReply(object({keyed("index", integer(index)), keyed("eachInifiniteNum", integer(size)),
-                                              keyed("bstr", text("cave-key")), keyed("itemRandomKey", integer(77))}));
+    return ReplyInjector::objectReply(
+        object({keyed("index", integer(index)), keyed("eachInifiniteNum", integer(size)),
+                keyed("bstr", text("cave-key")), keyed("itemRandomKey", integer(77))}));
 }
 
 TEST_F(FightSessionTest, ACaveWaveTakesTheRowsUpToTheFloorsEndAndReportsWhatWasReached) {
@@ -544,7 +549,7 @@ TEST_F(FightSessionTest, TheNextWaveTakesTheBattleDownAndBuildsTheFollowingRows)
     const int calls = game()->caveWaveCalls;
     game()->nextInitTimeFight();
     EXPECT_EQ(game()->caveWaveCalls, calls + 1);
-    EXPECT_FALSE(game()->fightRunning);
+    EXPECT_TRUE(game()->fightRunning) << "set again by the next wave's loading screen";
     EXPECT_EQ(game()->battleLayer, nullptr);
     ASSERT_TRUE(loadingShown());
     EXPECT_NE(mainScene()->getBattleLoadingLayer(), firstLoading.get()) << "a fresh loading screen";
@@ -573,9 +578,9 @@ TEST_F(FightSessionTest, AWonCaveRunOpensTheQuitDialogWithTheGains) {
     game()->startInitTimeFight(7);
     ticks(1);
     battleRuns();
-    OrnASObject* gains = object({keyed("gold", integer(30)), keyed("money", integer(0)), keyed("exp", integer(12)),
-                                 keyed("equip", list({integer(5), integer(6)})), keyed("skill", list({})),
-                                 keyed("item", list({integer(2)}))});
+    OrnASObject* gains = object({keyed("gold", integer(30)), keyed("money", integer(0)),
+                                 keyed("exp", integer(12)), keyed("equip", list({integer(5), integer(6)})),
+                                 keyed("skill", list({})), keyed("item", list({integer(2)}))});
     injector->answer("FightAction.endInifiniteCaveFight",
                      ReplyInjector::objectReply(object({keyed("getMap", gains)})));
     game()->quitChapter(1, true);
@@ -670,8 +675,8 @@ TEST_F(FightSessionTest, FailuresAreShownByRequestKind) {
                           Case{10, true}, Case{13, true}}) {
         game()->requestKind = c.kind;
         const std::size_t before = dialogs.texts().size();
-        orn::GameError* error = orn::GameError::generateByAmf(
-            object({keyed("errorCode", integer(7)), keyed("errorMessage", text("bad " + std::to_string(c.kind)))}));
+        orn::GameError* error = orn::GameError::generateByAmf(object(
+            {keyed("errorCode", integer(7)), keyed("errorMessage", text("bad " + std::to_string(c.kind)))}));
         ASSERT_NE(error, nullptr);
         game()->onFailCallBack(error, "any");
         EXPECT_EQ(dialogs.texts().size(), before + (c.shown ? 1 : 0)) << "kind " << c.kind;
