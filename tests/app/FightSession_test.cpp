@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DataManager.h"
@@ -11,7 +12,9 @@
 #include "app/GameData.h"
 #include "app/ScreenFactory.h"
 #include "app/ScreenRoles.h"
+#include "battle/GameLayer.h"
 #include "battle/Hero.h"
+#include "battle/LoadingFightGameLayer.h"
 #include "data/AreaConfig.h"
 #include "data/Equipment.h"
 #include "data/GameConfig.h"
@@ -23,8 +26,10 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Value.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/render/TextureCache.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/front/TutoHelper.h"
+#include "tests/support/BoardMoves.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
 #include "tests/support/RequestRecorder.h"
@@ -309,6 +314,61 @@ TEST_F(FightSessionTest, AChapterFightRunsFromItsStartRequestToTheResultScreen) 
     const std::vector<std::string> texts = dialogs.texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), DataManager::kUnknownError), texts.end())
         << "the refusal is shown";
+}
+
+TEST_F(FightSessionTest, AChapterFightIsPlayedFromTheLoadingScreenToItsResultScreen) {
+    // Refused revives end a lost fight; the dialogs themselves are another screen's.
+    GameLayer::setDialogFactory(
+        [](GameLayer*, const BattleDialogRequest&) { return engine::Node::create(); });
+    game()->startFight(1, 0);
+    ticks(1);
+    auto* loading = dynamic_cast<LoadingFightGameLayer*>(mainScene()->getBattleLoadingLayer());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getTouchPriority(), -1200000);
+    EXPECT_EQ(loading->getZOrder(), 1200000);
+    EXPECT_TRUE(dialogs.texts().empty())
+        << "the sample package holds every file of the fight: " << ::testing::PrintToString(loading->getResourceList());
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (int spins = 0; spins < 1000000 && !GameLayer::current(); ++spins) {
+        std::this_thread::yield();
+        if (spins % 64 == 0 || cache.pendingAsyncCount() == 0) frames(1);
+    }
+    GameLayer* battle = GameLayer::current();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->getParent(), loading);
+    EXPECT_EQ(battle->getTouchPriority(), -1201000);
+
+    int lastRound = -1;
+    for (int frame = 0; frame < 36000 && game()->fightRunning; ++frame) {
+        battle = GameLayer::current();
+        if (!battle) break;
+        std::pair<int, int> from, to;
+        if (battle->getStatus() == kStatusMove && battle->roundCounter() != lastRound &&
+            battle->boardInputAllowed() && !battle->isDragging() && battle->moveTimeLeft() > 0.3f &&
+            testing_support::findLineSwap(battle, from, to)) {
+            lastRound = battle->roundCounter();
+            const int id = touches.begin(testing_support::boardCellCentre(from.first, from.second));
+            frames(1);
+            touches.move(id, testing_support::boardCellCentre(to.first, to.second));
+            frames(10);
+            touches.end(id);
+        } else if (battle->getStatus() == kStatusRevive && battle->reliveDialogShown()) {
+            battle->relive(false);
+        }
+        frames(1);
+    }
+    ASSERT_FALSE(game()->fightRunning) << "the battle never handed over";
+    auto completions = sent("FightAction.fightCompleted");
+    ASSERT_EQ(completions.size(), 1u);
+    const std::vector<std::string> arguments = argumentsOf(completions[0]);
+    ASSERT_EQ(arguments.size(), 6u);
+    EXPECT_EQ(arguments[2], std::to_string(mainHero()->gid));
+    EXPECT_FALSE(arguments[4].empty()) << "the battle's fight log";
+    ticks(1);
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(opened()[0].result, arguments[1] == "1" ? 1 : 0);
+    EXPECT_EQ(mainScene()->getBattleLoadingLayer(), nullptr);
+    GameLayer::setDialogFactory(nullptr);
 }
 
 TEST_F(FightSessionTest, ALostOrUnsentChapterEndOpensTheScreenOnlyWhenSent) {
