@@ -86,6 +86,8 @@ class GameLayer : public CustomerLayer, public BattleContext {
 public:
     // The running battle (the game state keeps it as a plain layer), or null.
     static GameLayer* current();
+    // The picture behind the board for the game state's fight (the loading screen fetches it first).
+    static std::string chapterPictureName();
 
     static constexpr int kColumns = 6;
     static constexpr int kRows = 5;

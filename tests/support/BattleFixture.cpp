@@ -58,7 +58,7 @@ void BattleFixture::SetUp() {
     GameData* game = GameData::getInstance();
     game->fightRunning = true;
     game->fightMode = 0;
-    game->currentChapter = nullptr;
+    game->setCurrentChapter(nullptr);
 }
 
 void BattleFixture::TearDown() {
@@ -81,6 +81,7 @@ void BattleFixture::TearDown() {
     GameData* game = GameData::getInstance();
     if (game->mainScene == &mainScene) game->mainScene = nullptr;
     if (game->messagePresenter == &messages) game->setMessagePresenter(nullptr);
+    game->setCurrentChapter(nullptr);
     ScreenFixture::TearDown();
 }
 
@@ -92,11 +93,7 @@ ChapterConfig* BattleFixture::useChapterBlocks(const std::string& blocks) {
     Json::StreamWriterBuilder writer;
     ChapterConfig* chapter = ChapterConfig::generateByAmf(amf(Json::writeString(writer, row)));
     EXPECT_NE(chapter, nullptr);
-    // The game state keeps its chapter retained.
-    GameData* game = GameData::getInstance();
-    if (chapter) chapter->retain();
-    if (game->currentChapter) game->currentChapter->release();
-    game->currentChapter = chapter;
+    GameData::getInstance()->setCurrentChapter(chapter);
     return chapter;
 }
 
@@ -191,7 +188,7 @@ std::vector<std::string> BattleFixture::boardRows() const {
 }
 
 engine::Point BattleFixture::cellCentre(int column, int row) {
-    return engine::Point((column + 0.5f) * 52 + 4, (row + 0.5f) * 52 + 5);
+    return boardCellCentre(column, row);
 }
 
 void BattleFixture::drag(const std::vector<std::pair<int, int>>& cells, bool lift) {
@@ -271,13 +268,9 @@ void BattleFixture::setTeams(const std::vector<Hero*>& own, const std::vector<He
     auto team = [](const std::vector<Hero*>& heroes) {
         engine::Array* list = engine::Array::create();
         for (Hero* hero : heroes) list->addObject(hero);
-        list->retain();
         return list;
     };
-    if (game->ownFighters) game->ownFighters->release();
-    if (game->enemyFighters) game->enemyFighters->release();
-    game->ownFighters = team(own);
-    game->enemyFighters = team(enemy);
+    game->setFightTeams(team(own), team(enemy));
 }
 
 RecordingBattle* BattleFixture::buildBattle(CustomerRandom* generator, int mode, ControllerRecorder* online) {
@@ -419,43 +412,7 @@ DialogRecorder* BattleFixture::lastDialog() const {
 }
 
 bool BattleFixture::findSwap(std::pair<int, int>& from, std::pair<int, int>& to) const {
-    if (!battle) return false;
-    auto kindAt = [&](int c, int r, int fc, int fr, int tc, int tr) {
-        if (c == fc && r == fr) std::tie(c, r) = std::make_pair(tc, tr);
-        else if (c == tc && r == tr) std::tie(c, r) = std::make_pair(fc, fr);
-        const BallViewController* ball = battle->ballAt(c, r);
-        return ball && ball->canbeDis() ? ball->kind : 0;
-    };
-    auto makesLine = [&](int fc, int fr, int tc, int tr) {
-        for (int r = 0; r < GameLayer::kRows; ++r)
-            for (int c = 0; c < GameLayer::kColumns; ++c) {
-                const int k = kindAt(c, r, fc, fr, tc, tr);
-                if (!k) continue;
-                if (c + 2 < GameLayer::kColumns && kindAt(c + 1, r, fc, fr, tc, tr) == k &&
-                    kindAt(c + 2, r, fc, fr, tc, tr) == k)
-                    return true;
-                if (r + 2 < GameLayer::kRows && kindAt(c, r + 1, fc, fr, tc, tr) == k &&
-                    kindAt(c, r + 2, fc, fr, tc, tr) == k)
-                    return true;
-            }
-        return false;
-    };
-    for (int r = 0; r < GameLayer::kRows; ++r)
-        for (int c = 0; c < GameLayer::kColumns; ++c) {
-            const BallViewController* ball = battle->ballAt(c, r);
-            if (!ball || !ball->canBeSelect()) continue;
-            for (const auto& d : {std::make_pair(1, 0), std::make_pair(0, 1)}) {
-                const int tc = c + d.first, tr = r + d.second;
-                const BallViewController* other = battle->ballAt(tc, tr);
-                if (!other || !other->canBeSelect() || other->kind == ball->kind) continue;
-                if (makesLine(c, r, tc, tr)) {
-                    from = {c, r};
-                    to = {tc, tr};
-                    return true;
-                }
-            }
-        }
-    return false;
+    return findLineSwap(battle, from, to);
 }
 
 void BattleFixture::noteHp() {
@@ -479,7 +436,8 @@ void BattleFixture::readPhaseIfNew() {
         root->getHpChangeList(list, views[side]);
         for (engine::Object* object : *list) {
             auto* value = static_cast<HpValueObject*>(object);
-            reading.shownChange[side] += value->getType() == HpValueObject::kLoss ? -value->getValue() : value->getValue();
+            reading.shownChange[side] +=
+                value->getType() == HpValueObject::kLoss ? -value->getValue() : value->getValue();
         }
         reading.dodgeMask[side] = views[side]->dodgeMask;
         reading.criticalMask[side] = views[side]->criticalMask;

@@ -14,6 +14,7 @@
 #include "data/AreaConfig.h"
 #include "engine/base/Geometry.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/BoardMoves.h"
 #include "tests/support/ScreenFixture.h"
 #include "util/CustomerRandom.h"
 
