@@ -6,16 +6,16 @@
 #include "battle/BallViewController.h"
 #include "battle/BoardFighter.h"
 #include "battle/HeroShowAction.h"
-#include "data/AreaConfig.h"
 #include "battle/HeroViewController.h"
+#include "data/AreaConfig.h"
 #include "data/SystemConfig.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Sprite.h"
 #include "net/QFResourceCenter.h"
-#include "ui/particles/PPGroup.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
+#include "ui/particles/PPGroup.h"
 
 namespace {
 constexpr const char* kBackground = "game/ball_game_bg.jpg";
@@ -93,14 +93,16 @@ GameLayer* GameLayer::initWithRandom(CustomerRandom* random) {
     config_ = SystemConfig::current();
     random_.reset(random);
     const float top = game->tallScreen ? kTallTop : kNormalTop;
-    if (engine::Sprite* bg = addPicture(kBackground, kCentreX, 0, 1)) bg->setPosition(kCentreX, bg->getContentSize().height / 2);
+    if (engine::Sprite* bg = addPicture(kBackground, kCentreX, 0, 1))
+        bg->setPosition(kCentreX, bg->getContentSize().height / 2);
     if (!engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFightFrames, kFightFramePicture))
         engine::log(engine::LogLevel::Warning, "battle: no frames %s", kFightFrames);
     // The ball batch; without its picture the balls still play, in a plain node.
     engine::SpriteBatchNode* batch = engine::SpriteBatchNode::create(kBallPicture, 30);
     ballParent_ = batch ? static_cast<engine::Node*>(batch) : engine::Node::create();
 
-    if (engine::Sprite* left = addFrame("fight_left_exp.png", 0, top, 1000)) left->setAnchorPoint(engine::Point(0, 1));
+    if (engine::Sprite* left = addFrame("fight_left_exp.png", 0, top, 1000))
+        left->setAnchorPoint(engine::Point(0, 1));
     if (engine::Sprite* right = addFrame("fight_right_exp.png", kScreenWidth, top, 1000))
         right->setAnchorPoint(engine::Point(1, 1));
 

@@ -67,8 +67,9 @@ Chances chancesOf(const HeroViewController* fighter, const SystemConfig& c) {
     const float defenceTerm =
         c.defToAgiFactor == 0.0f
             ? 0.0f
-            : std::min(getBaoJiOrSbValue(dividedToInt(hero->getBaseDefence(), c.defToAgiFactor), c.shanbiPara),
-                       c.defSBMaxValue);
+            : std::min(
+                  getBaoJiOrSbValue(dividedToInt(hero->getBaseDefence(), c.defToAgiFactor), c.shanbiPara),
+                  c.defSBMaxValue);
     out.critical = std::min(getBaoJiOrSbValue(agility, c.baojiPara), c.agiBJMaxValue) + attackTerm;
     out.dodge = std::min(getBaoJiOrSbValue(agility, c.shanbiPara), c.agiSBMaxValue) + defenceTerm;
     return out;
@@ -172,7 +173,8 @@ void GameLayer::genereateNpcAttackAction() {
         const int kind = random.rand_int(1, 4);
         enemy->changeBallNum(kind, NPCBallGetConfig::getBall(agility, random));
     } else {
-        for (int kind = 1; kind <= 5; ++kind) enemy->changeBallNum(kind, NPCBallGetConfig::getBall(agility, random));
+        for (int kind = 1; kind <= 5; ++kind)
+            enemy->changeBallNum(kind, NPCBallGetConfig::getBall(agility, random));
     }
     enemy->changeBallNum(6, combo);
 }
@@ -301,16 +303,16 @@ void GameLayer::startHeroAction() {
     for (const auto& side : {std::make_pair("myHero", player), std::make_pair("enermy", enemy)}) {
         const HeroViewController& v = *side.second;
         addOtherDetail(engine::formatString("ballDetail %s:%d,%d,%d,%d,%d,%d", side.first, v.ballNum(1),
-                                            v.ballNum(2), v.ballNum(3), v.ballNum(4), v.ballNum(5), v.ballNum(6)));
+                                            v.ballNum(2), v.ballNum(3), v.ballNum(4), v.ballNum(5),
+                                            v.ballNum(6)));
     }
     for (const auto& side : {std::make_pair("myHero", player), std::make_pair("enermy", enemy)}) {
         const HeroViewController& v = *side.second;
         const Hero& h = *v.getHero();
-        addOtherDetail(engine::formatString("heroDetail %s:%d,%d,%d,%d,%d,%d", side.first, h.getCurHp(), v.shownHp,
-                                            static_cast<int>(h.getBaseAttack1()),
-                                            static_cast<int>(h.getBaseAttack2()),
-                                            static_cast<int>(h.getBaseAttack3()),
-                                            static_cast<int>(h.getBaseDefence())));
+        addOtherDetail(
+            engine::formatString("heroDetail %s:%d,%d,%d,%d,%d,%d", side.first, h.getCurHp(), v.shownHp,
+                                 static_cast<int>(h.getBaseAttack1()), static_cast<int>(h.getBaseAttack2()),
+                                 static_cast<int>(h.getBaseAttack3()), static_cast<int>(h.getBaseDefence())));
     }
     showFightInfoLayer();
 
@@ -382,7 +384,8 @@ void GameLayer::startHeroAction() {
     if (!fightFinished_) decideDuel(root, playerNodes, enemyNodes, hpPlayer, hpEnemy, &phase);
     root->addChildActionForHero(addSeqPhaseAction(100, 2, 1));
     if (fightFinished_)
-        root->addChildActionForHero(HeroShowAction::generateHeroAction(kShowDie, enemy->isDie() ? enemy : player));
+        root->addChildActionForHero(
+            HeroShowAction::generateHeroAction(kShowDie, enemy->isDie() ? enemy : player));
 
     attackQueue_->addObject(root);
     allListeners_->removeAllObjects();
@@ -404,7 +407,7 @@ void GameLayer::decideDuel(HeroShowAction* root, HeroShowAction* const (&playerN
                                             h.getRecordedHpChange(), h.getTotalHp(), view->shownHp));
     }
     // Damage dealt per slot, over both passes.
-    auto slotTotals = [](HeroShowAction* const (&nodes)[6], int (&slots)[3]) {
+    auto slotTotals = [](HeroShowAction* const(&nodes)[6], int(&slots)[3]) {
         long long total = 0;
         for (int s = 0; s < 3; ++s) {
             int sum = 0;
@@ -426,10 +429,13 @@ void GameLayer::decideDuel(HeroShowAction* root, HeroShowAction* const (&playerN
         engine::log(engine::LogLevel::Warning, "error 2 ** %lld", enemyDealt);
         enemyDealt = 0;
     }
-    const uint64_t playerProduct = static_cast<uint64_t>(playerDealt) * static_cast<uint64_t>(std::max(hpBeforePlayer, 0));
-    const uint64_t enemyProduct = static_cast<uint64_t>(enemyDealt) * static_cast<uint64_t>(std::max(hpBeforeEnemy, 0));
+    const uint64_t playerProduct =
+        static_cast<uint64_t>(playerDealt) * static_cast<uint64_t>(std::max(hpBeforePlayer, 0));
+    const uint64_t enemyProduct =
+        static_cast<uint64_t>(enemyDealt) * static_cast<uint64_t>(std::max(hpBeforeEnemy, 0));
     bool playerWins = playerProduct > enemyProduct;
-    if (playerProduct == enemyProduct) playerWins = GameData::getInstance()->fightMode == 1 ? playerFirst_ : true;
+    if (playerProduct == enemyProduct)
+        playerWins = GameData::getInstance()->fightMode == 1 ? playerFirst_ : true;
     if (BattleTutorial::current()->inTutorial()) playerWins = true;
 
     HeroViewController* winner = playerWins ? player : enemy;
@@ -450,9 +456,10 @@ void GameLayer::decideDuel(HeroShowAction* root, HeroShowAction* const (&playerN
     }
     addOtherDetail(engine::formatString(
         "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%llu,%llu", winnerSlots[0], winnerSlots[1], winnerSlots[2],
-        loserSlots[0], loserSlots[1], loserSlots[2], loserHp, static_cast<int>(loss), static_cast<int>(winnerDealt),
-        static_cast<int>(loserDealt), static_cast<int>(playerDealt), static_cast<int>(enemyDealt),
-        static_cast<unsigned long long>(winnerProduct), static_cast<unsigned long long>(loserProduct)));
+        loserSlots[0], loserSlots[1], loserSlots[2], loserHp, static_cast<int>(loss),
+        static_cast<int>(winnerDealt), static_cast<int>(loserDealt), static_cast<int>(playerDealt),
+        static_cast<int>(enemyDealt), static_cast<unsigned long long>(winnerProduct),
+        static_cast<unsigned long long>(loserProduct)));
 
     const int loserMax = loser->getHero()->getTotalHp();
     const float ratio = loserMax == 0 ? 0.0f : static_cast<float>(loserHp) / static_cast<float>(loserMax);
@@ -518,8 +525,8 @@ void GameLayer::decideDuel(HeroShowAction* root, HeroShowAction* const (&playerN
         HeroShowAction* hit = HeroShowAction::addHpChangeAction(
             loser, whole, kAttrHp, kOptDesc, true, static_cast<float>(winner->getHero()->getAttFrame1()), 1,
             winner == player, 0);
-        root->addChildActionForHero(
-            HeroShowAction::generateCombinHeroShowAction(HeroShowAction::generateAttackAction(winner, 1), hit));
+        root->addChildActionForHero(HeroShowAction::generateCombinHeroShowAction(
+            HeroShowAction::generateAttackAction(winner, 1), hit));
     };
     if (!shown.empty()) {
         engine::Array* onLoser = engine::Array::create();

@@ -205,8 +205,8 @@ void GameLayer::addMoveTimeDisplay() {
     timeRedBg_ = addPicture("game/time_red_bg.png", kCentreX, kTimeY, kTimeRedBgZ);
     if (timeRedBg_) {
         auto* pulse = engine::ScaleBy::create(kTimePulseSeconds, kTimePulseScale);
-        timeRedBg_->runAction(engine::RepeatForever::create(
-            engine::Sequence::createWithTwoActions(pulse, pulse->reverse())));
+        timeRedBg_->runAction(
+            engine::RepeatForever::create(engine::Sequence::createWithTwoActions(pulse, pulse->reverse())));
     }
     timeFrame_ = addFrame("fight_time_bg.png", kCentreX, kTimeY, kTimeFrameZ);
     timeLabel_ = engine::LabelAtlas::create("0", "game/fight_time_num.png", 12, 15, '0');
@@ -310,7 +310,8 @@ void GameLayer::update(float dt) {
             if (playerJoined_ && enemyJoined_) {
                 round_ = 0;
                 status_ = kStatusNewRound;
-                if (game->fightMode != 1 && (!tuto->inTutorial() || tuto->step() >= 100)) drawEnemyRoundSkills();
+                if (game->fightMode != 1 && (!tuto->inTutorial() || tuto->step() >= 100))
+                    drawEnemyRoundSkills();
             }
             break;
         case kStatusNewRound:
@@ -319,7 +320,8 @@ void GameLayer::update(float dt) {
                 if (!tutoDemoBg_) {
                     const float top = game->tallScreen ? kTallTop : kNormalTop;
                     tutoDemoBg_ = addPicture(kTutoDemoPicture, kCentreX, top, kTutoDemoZ);
-                    if (tutoDemoBg_) tutoDemoBg_->setPosition(kCentreX, top - tutoDemoBg_->getContentSize().height / 2);
+                    if (tutoDemoBg_)
+                        tutoDemoBg_->setPosition(kCentreX, top - tutoDemoBg_->getContentSize().height / 2);
                 }
             }
             startRound();
@@ -726,9 +728,8 @@ void GameLayer::recordFightInfoBeforeFight() {
     hpBeforePlayer_ = playerView_->getHero()->getCurHp();
     hpBeforeEnemy_ = enemyView_->getHero()->getCurHp();
     const HeroViewController& p = *playerView_;
-    const std::string text =
-        engine::formatString("%d,%d,%d,%d,%d,%d", p.ballNum(1), p.ballNum(2), p.ballNum(3), p.ballNum(4),
-                             p.ballNum(5), p.ballNum(6));
+    const std::string text = engine::formatString("%d,%d,%d,%d,%d,%d", p.ballNum(1), p.ballNum(2),
+                                                  p.ballNum(3), p.ballNum(4), p.ballNum(5), p.ballNum(6));
     roundText_ = text + roundText_;
 }
 

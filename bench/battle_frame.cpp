@@ -276,7 +276,8 @@ void BM_AttackPhaseSpike(benchmark::State& state) {
         AutoreleasePool::getInstance().drain();
         state.ResumeTiming();
     }
-    state.counters["nodes_made"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kAvgIterations);
+    state.counters["nodes_made"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kAvgIterations);
     report(state, battle.frames, g_baselineMicros);
 }
 BENCHMARK(BM_AttackPhaseSpike)->Unit(benchmark::kMicrosecond);

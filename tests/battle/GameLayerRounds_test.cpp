@@ -10,9 +10,9 @@
 #include "engine/platform/AudioEngine.h"
 #include "tests/support/FighterFixture.h"
 
-using testing_support::FighterFixture;
 using testing_support::BattlePeer;
 using testing_support::DialogRecorder;
+using testing_support::FighterFixture;
 using testing_support::PhaseReading;
 
 namespace {
@@ -93,8 +93,8 @@ protected:
         GameData::getInstance()->fightDetail.clear();
         chapterTeams(strong);
         startFight(seed, 0);
-        EXPECT_TRUE(playToEnd(kFrameBound)) << "the battle never handed over; statuses "
-                                            << ::testing::PrintToString(statuses);
+        EXPECT_TRUE(playToEnd(kFrameBound))
+            << "the battle never handed over; statuses " << ::testing::PrintToString(statuses);
         Run run;
         run.result = GameData::getInstance()->fightResult;
         run.log = fightLog;
@@ -314,7 +314,8 @@ TEST_F(PhaseTest, AWinnerThatDealtNothingStillWinsLosesNothingAndShowsItsMeleeOn
     EXPECT_EQ(out.hp[0], 700) << "dealt nothing: loses nothing";
     EXPECT_EQ(out.hp[1], 0);
     ASSERT_NE(out.root, nullptr);
-    EXPECT_TRUE(out.root->isAttackActionByHero(player())) << "the default finishing hit is the winner's melee";
+    EXPECT_TRUE(out.root->isAttackActionByHero(player()))
+        << "the default finishing hit is the winner's melee";
     EXPECT_EQ(shownOn(out.root, enemy()), -450) << "the loser's whole HP as the hit";
     EXPECT_EQ(shownOn(out.root, player()), 0);
 }
@@ -388,9 +389,10 @@ TEST_F(PhaseTest, TheEnemysMoveTakesItsBallsAndComboFromTheBandsAndThePhaseNothi
     EXPECT_GT(enemy()->ballNum(6), 0);
     EXPECT_EQ(drawsMade() - drawsBefore, 0)
         << "bands with randNum 0 draw nothing, and the phase draws from its own generator";
-    EXPECT_EQ(battle->phaseSeed(), static_cast<uint32_t>((enemy()->ballNum(1)) * 500 + enemy()->ballNum(2) * 400 +
-                                                         enemy()->ballNum(3) * 300 + enemy()->ballNum(4) * 200 +
-                                                         enemy()->ballNum(5) * 100));
+    EXPECT_EQ(battle->phaseSeed(),
+              static_cast<uint32_t>((enemy()->ballNum(1)) * 500 + enemy()->ballNum(2) * 400 +
+                                    enemy()->ballNum(3) * 300 + enemy()->ballNum(4) * 200 +
+                                    enemy()->ballNum(5) * 100));
 }
 
 TEST_F(PhaseTest, AZeroAgilityDivisorDropsItsTerm) {
@@ -494,7 +496,8 @@ TEST_F(OnlineTest, BothPeersComputeTheSamePhaseWhicheverRecordComesFirst) {
             logs[i] = parseLog(fightLog);
             const int result = GameData::getInstance()->fightResult;
             EXPECT_EQ(peer.controller.calls.back(), "FightShowFinish(" + std::to_string(result) + ")");
-            EXPECT_EQ(std::count(peer.controller.calls.begin(), peer.controller.calls.end(), "sendMyPkData"), 1);
+            EXPECT_EQ(std::count(peer.controller.calls.begin(), peer.controller.calls.end(), "sendMyPkData"),
+                      1);
         }
         ASSERT_EQ(logs[0].size(), 1u);
         ASSERT_EQ(logs[1].size(), 1u);
@@ -566,7 +569,8 @@ TEST_F(OnlineTest, WithoutTheOpponentsRecordTheWaitCountsDownThenTheLayerWinsLoc
     advance(20.0);
     EXPECT_EQ(battle->getResult(), 1);
     EXPECT_EQ(battle->waitingLabel()->getString(), "对方超时,等待游戏结束");
-    EXPECT_EQ(std::count(peerA->controller.calls.begin(), peerA->controller.calls.end(), "sendOppTimeOut"), 1);
+    EXPECT_EQ(std::count(peerA->controller.calls.begin(), peerA->controller.calls.end(), "sendOppTimeOut"),
+              1);
     advance(5.0);
     EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent) << "the controller ends the match";
     EXPECT_TRUE(phases.empty());
@@ -608,7 +612,8 @@ TEST_F(RoundTest, TimeRunningOutDuringADragEndsItAtOnceAndExaminesTheBoard) {
     GameData::getInstance()->moveTimeBonus = 1.0f;
     setTeams({record(0, 10, 100, 0, 5000)}, {soldier(500, 10)});
     startFight(8, 0);
-    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove && battle->boardInputAllowed(); }, kFrameBound));
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove && battle->boardInputAllowed(); },
+                          kFrameBound));
     std::pair<int, int> from, to;
     ASSERT_TRUE(findSwap(from, to));
     drag({from, to}, false);  // the finger stays down

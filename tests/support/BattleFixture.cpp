@@ -286,11 +286,12 @@ RecordingBattle* BattleFixture::buildBattle(CustomerRandom* generator, int mode,
         if (battle) battle->removeFromParentAndCleanup(true);
         battle = nullptr;
     };
-    GameLayer::setDialogFactory([this](GameLayer* layer, const BattleDialogRequest& request) -> engine::Node* {
-        DialogRecorder* dialog = DialogRecorder::create(layer, request);
-        dialogs.emplace_back(dialog);
-        return dialog;
-    });
+    GameLayer::setDialogFactory(
+        [this](GameLayer* layer, const BattleDialogRequest& request) -> engine::Node* {
+            DialogRecorder* dialog = DialogRecorder::create(layer, request);
+            dialogs.emplace_back(dialog);
+            return dialog;
+        });
     battle = CustomerLayer::createWithPriority<RecordingBattle>(kBattlePriority);
     scene()->addChild(battle, 0);
     battle->initWithRandom(generator);
@@ -309,7 +310,8 @@ RecordingBattle* BattleFixture::startFight(uint32_t seed, int mode) {
     return buildBattle(random, mode, &controller);
 }
 
-BattlePeer& BattleFixture::addPeer(uint32_t seed, const std::vector<Hero*>& own, const std::vector<Hero*>& enemy) {
+BattlePeer& BattleFixture::addPeer(uint32_t seed, const std::vector<Hero*>& own,
+                                   const std::vector<Hero*>& enemy) {
     if (activePeer_) parkPeer(*activePeer_);
     activePeer_ = nullptr;
     GameData* game = GameData::getInstance();

@@ -13,8 +13,8 @@
 #include "battle/GameLayer.h"
 #include "data/AreaConfig.h"
 #include "engine/base/Geometry.h"
-#include "tests/support/MessageRecorder.h"
 #include "tests/support/BoardMoves.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenFixture.h"
 #include "util/CustomerRandom.h"
 
@@ -35,7 +35,9 @@ public:
     void sendMyPkData(std::shared_ptr<model::PlayData> data) override;
     void sendSkill(int index) override { calls.push_back("sendSkill(" + std::to_string(index) + ")"); }
     void sendOppTimeOut() override { calls.push_back("sendOppTimeOut"); }
-    void FightShowFinish(int result) override { calls.push_back("FightShowFinish(" + std::to_string(result) + ")"); }
+    void FightShowFinish(int result) override {
+        calls.push_back("FightShowFinish(" + std::to_string(result) + ")");
+    }
     void QuitFromFight() override { calls.push_back("QuitFromFight"); }
 
     int matchMode = 2;
