@@ -28,13 +28,8 @@ class PPGroup;
 }
 class BallViewController;
 class BoardFighter;
-class CustomerProgress;
-class HeroViewController;
-namespace engine {
-class LabelAtlas;
-class LabelTTF;
-}  // namespace engine
 class BoardShapeSkill;
+class CustomerProgress;
 class HeroViewController;
 class QFXMovieClipStage;
 class SystemConfig;
@@ -162,6 +157,7 @@ public:
     // Tests and the time-change animation read them.
     int roundCounter() const { return round_; }
     const std::string& roundText() const { return roundText_; }
+    // The configuration ids of the skills used this round, joined by ",".
     const std::string& roundSkillList() const { return roundSkills_; }
     void setRoundSkillList(const std::string& list) { roundSkills_ = list; }
     bool joined(int side) const { return side == 0 ? playerJoined_ : enemyJoined_; }
@@ -255,6 +251,12 @@ public:
     int hasActionBeforeRound();
 
     // --- the HUD (GameLayerHud.cpp): bars, skill icons and costs, round and combo numbers ---
+    static constexpr const char* kIconStage = "game/skill_icon";
+    static constexpr const char* kTextStage = "game/text";
+    static constexpr const char* kEffectStage = "game/skill";
+    static constexpr int kIconStageZ = 9999;
+    static constexpr int kTextStageZ = 10100;
+    static constexpr int kEffectStageZ = 10099;
     // The bars, their labels and the icon lists; after the fighters are made.
     void addHudElements();
     void setHpProgress(float oldRatio, float newRatio, int side);
@@ -292,6 +294,8 @@ public:
     engine::Array* skillIcons(int side) const { return (side ? enemyIcons_ : playerIcons_).get(); }
     engine::Array* spCostLabels() const { return spCostLabels_.get(); }
     void setRoundCounter(int round) { round_ = round; }
+    // The time label's pulse when a skill changes the move time.
+    void showTimeChangeAni() {}
 
     // The tutorial's scripted path: may a drag pick or enter this cell, and does a move count.
     virtual bool pathAllowsCell(int column, int row, bool picking) {
@@ -300,8 +304,7 @@ public:
     }
     virtual bool pathAcceptsMove() { return true; }
 
-    // --- more HUD, panel and hint calls of the round machine (the battle screen fills them) ---
-    virtual void showTimeChangeAni() {}
+    // --- panel and hint calls of the round machine (their screens fill them) ---
     // The round result panel.
     virtual void initJSNode() {}
     virtual void showFightInfoLayer() {}

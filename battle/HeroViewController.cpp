@@ -5,7 +5,6 @@
 
 #include "app/GameData.h"
 #include "battle/BattleContext.h"
-#include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
 #include "battle/HpValueObject.h"
