@@ -253,6 +253,12 @@ public:
     int hasActionBeforeRound();
 
     // --- the HUD (GameLayerHud.cpp): bars, skill icons and costs, round and combo numbers ---
+    static constexpr const char* kIconStage = "game/skill_icon";
+    static constexpr const char* kTextStage = "game/text";
+    static constexpr const char* kEffectStage = "game/skill";
+    static constexpr int kIconStageZ = 9999;
+    static constexpr int kTextStageZ = 10100;
+    static constexpr int kEffectStageZ = 10099;
     // The bars, their labels and the icon lists; after the fighters are made.
     void addHudElements();
     void setHpProgress(float oldRatio, float newRatio, int side);
@@ -290,6 +296,8 @@ public:
     engine::Array* skillIcons(int side) const { return (side ? enemyIcons_ : playerIcons_).get(); }
     engine::Array* spCostLabels() const { return spCostLabels_.get(); }
     void setRoundCounter(int round) { round_ = round; }
+    // The time label's pulse when a skill changes the move time.
+    void showTimeChangeAni() {}
 
     // The tutorial's scripted path: may a drag pick or enter this cell, and does a move count.
     virtual bool pathAllowsCell(int column, int row, bool picking) {
@@ -298,9 +306,7 @@ public:
     }
     virtual bool pathAcceptsMove() { return true; }
 
-    // --- more HUD, panel and hint calls of the round machine (their screens fill them) ---
-    // The time label's pulse when a skill changes the move time.
-    virtual void showTimeChangeAni() {}
+    // --- panel and hint calls of the round machine (their screens fill them) ---
     // The round result panel.
     virtual void initJSNode() {}
     virtual void showFightInfoLayer() {}

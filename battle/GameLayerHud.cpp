@@ -97,11 +97,6 @@ engine::LabelAtlas* makeNumberLabel(const std::string& text) {
     return label;
 }
 
-// The fighter view of a board fighter, or null.
-HeroViewController* viewOf(BoardFighter* fighter) {
-    return dynamic_cast<HeroViewController*>(fighter);
-}
-
 bool listHolds(const std::string& list, int id) {
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -142,7 +137,7 @@ void GameLayer::addHudElements() {
         addChild(hpBar_[1], kHpBarZ);
     }
     if (config && config->showEnermyHp == 1 && (hpLabel_[1] = engine::LabelTTF::create("", FONT_NUM_USE_1, kHpLabelSize))) {
-        HeroViewController* enemy = viewOf(enemy_);
+        HeroViewController* enemy = enemyView_.get();
         const int hp = enemy && enemy->getHero() ? enemy->getHero()->getCurHp() : 0;
         hpLabel_[1]->setAnchorPoint(engine::Point(0, 0));
         hpLabel_[1]->setPosition(hp <= kEnemyHpLabelNarrowMax ? kEnemyHpLabelX : kEnemyHpLabelWideX, kEnemyHpLabelY);
@@ -172,7 +167,7 @@ void GameLayer::addHudElements() {
 void GameLayer::setHpProgress(float, float newRatio, int side) {
     const int s = side ? 1 : 0;
     if (hpBar_[s]) hpBar_[s]->setCurScale(newRatio);
-    HeroViewController* fighter = viewOf(s ? enemy_ : player_);
+    HeroViewController* fighter = (s ? enemyView_ : playerView_).get();
     if (hpLabel_[s] && fighter && fighter->getHero())
         hpLabel_[s]->setString(engine::formatString("%d/%d", fighter->shownHp, fighter->getHero()->getTotalHp()));
 }
@@ -180,7 +175,7 @@ void GameLayer::setHpProgress(float, float newRatio, int side) {
 void GameLayer::setEXProgress(float, float newRatio, int side) {
     const int s = side ? 1 : 0;
     if (spBar_[s]) spBar_[s]->setCurScale(newRatio);
-    HeroViewController* fighter = viewOf(player_);
+    HeroViewController* fighter = playerView_.get();
     if (s == 0 && spLabel_ && fighter && fighter->getHero())
         spLabel_->setString(engine::formatString("%d/%d", fighter->shownSp, fighter->getHero()->getTotalSp()));
 }
@@ -268,7 +263,7 @@ void GameLayer::updateSingleSkillIcon(BoardShapeSkill* skill) {
 void GameLayer::spChange(int amount, HeroViewController* fighter, int op) {
     if (!fighter) return;
     int applied = 0;
-    if (fighter == viewOf(player_) && amount != 0) {
+    if (fighter == playerView_.get() && amount != 0) {
         HpValueObject* change = op == kOptAdd ? fighter->addCurSp(amount) : fighter->descCurSp(amount);
         applied = change ? change->getValue() : 0;
     }
@@ -280,7 +275,7 @@ void GameLayer::spChange(int amount, HeroViewController* fighter, int op) {
 
 bool GameLayer::useSkill(int index, bool showMessages) {
     if (index == -1 || status_ >= kStatusAttackStart) return false;
-    HeroViewController* fighter = viewOf(player_);
+    HeroViewController* fighter = playerView_.get();
     if (!fighter || !fighter->getHero() || index < 0 ||
         static_cast<std::size_t>(index) >= fighter->getSkillViews()->count())
         return false;
@@ -318,7 +313,7 @@ void GameLayer::checkSkilAutoRelease() {
     if (host && host->skillIsAuto != 0) return;
     BattleTutorial* tutorial = BattleTutorial::current();
     if (tutorial->inTutorial() && tutorial->step() <= kTutoAutoReleaseStep) return;
-    HeroViewController* fighter = viewOf(player_);
+    HeroViewController* fighter = playerView_.get();
     if (!fighter) return;
     engine::Array* icons = fighter->getSkillViews();
     engine::Array* queue = fighter->getSkillToUse();
@@ -434,7 +429,7 @@ void GameLayer::changeToGray(bool grey) {
     if (auto* batch = dynamic_cast<engine::SpriteBatchNode*>(ballParent_)) batch->setShaderProgram(nullptr);
     if (dragBall_) dragBall_->setShaderProgram(nullptr);
     if (stage_) stage_->setGrey(0, 0, 0);
-    if (HeroViewController* fighter = viewOf(player_)) fighter->grayPending = false;
+    if (HeroViewController* fighter = playerView_.get()) fighter->grayPending = false;
 }
 
 // --- kept for the artists' effects; nothing calls them ---

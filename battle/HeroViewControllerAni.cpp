@@ -586,7 +586,7 @@ void HeroViewController::moveTimeChange(float value, int op) {
     record(engine::formatString("moveTimeChange(%g,%d)", static_cast<double>(value), op));
     GameLayer* layer = GameLayer::current();
     if (!layer || layer->moveTimeLeft() <= 0) return;
-    if (getSide() == 0 && layer->playerFighter() == this) {
+    if (layer->playerView() == this) {
         const float left = op == kOptDesc ? std::max(layer->moveTimeLeft() - value, 0.0f) : layer->moveTimeLeft() + value;
         layer->setMoveTimeLeft(left);
     }

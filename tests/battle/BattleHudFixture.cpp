@@ -33,6 +33,7 @@ Hero* BattleHudFixture::fighterRecord(int side, int hp, const std::string& ani, 
     Hero* hero = record(side, 10, 100.0f, 0.0f, hp, 100);
     hero->setAniName(ani);
     hero->setGid(side == 0 ? 7 : 8);
+    hero->setHeroAttributeType(side == 0 ? 2 : 0);
     int gid = 1;
     for (int kind : kinds) {
         Skill* skill = Skill::create();

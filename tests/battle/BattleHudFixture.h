@@ -12,7 +12,7 @@
 namespace battle_test {
 
 // A chapter fight, its two fighters on the sample fighter stages: the
-// player's hero with skills of kinds 2001 to 2003 (SP cost 10, 10 and 50; 2002 and 2003 share
+// player's hero of attribute 2 with skills of kinds 2001 to 2003 (SP cost 10, 10 and 50; 2002 and 2003 share
 // "mutexType" 3) and 1000 HP, the enemy with 1500 HP. Both have joined, the move phase has begun and
 // the player's SP is raised to the full 100. Automatic skill release is off.
 class BattleHudFixture : public testing_support::FighterFixture {

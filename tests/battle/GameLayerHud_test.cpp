@@ -187,7 +187,8 @@ TEST_F(BattleHud, TouchingAnIconUsesIt480PointScreenFromStatus4AndNotFromStatus1
     EXPECT_EQ(playerView->getSkillToUse()->count(), 2u) << "no icon there";
 
     remake("");
-    battle->chageStatus(kStatusAttackStart);
+    // A status from 10 on that holds still (status 10 itself moves on to the attack at once).
+    battle->chageStatus(kStatusCaveEnd);
     tap(engine::Point(39, 464));
     EXPECT_EQ(playerView->getSkillToUse()->count(), 0u);
     EXPECT_TRUE(messages().empty());

@@ -145,6 +145,12 @@ TEST_F(HeroPresentation, EntriesEndThroughTheirClipAndTheFighterThenWaits) {
     EXPECT_TRUE(battle->joined(1));
     ASSERT_NE(fighterClip(playerView.get()), nullptr);
     EXPECT_EQ(fighterClip(playerView.get())->getName(), "waiting");
+    // The attribute ring loops on the effect stage; a fighter without an attribute has none.
+    QFXMovieClipInstance* ring = battle->effectStage()->getMovieClipInstanceByTag("attrTag.7.0.2");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->getName(), "attr.2");
+    EXPECT_EQ(ring->getRepeat(), -1);
+    EXPECT_EQ(battle->effectStage()->getMovieClipInstanceByTag("attrTag.8.1.0"), nullptr);
 }
 
 TEST_F(HeroPresentation, AnAttackNodeWaitsForItsClipThenTheFighterReturnsToWaiting) {
