@@ -141,9 +141,17 @@ void GameData::sendFightRequest(const char* action, orn::OrnASObject* arguments,
     dataManager->send(action, &successProxy_, &failureProxy_, arguments, first, true, true);
 }
 
+void GameData::setFightTeams(engine::Array* own, engine::Array* enemy) {
+    replaceRetained(ownFighters, own);
+    replaceRetained(enemyFighters, enemy);
+}
+
+void GameData::setCurrentChapter(ChapterConfig* chapter) {
+    replaceRetained(currentChapter, chapter);
+}
+
 void GameData::releaseTeams() {
-    replaceRetained(ownFighters, static_cast<engine::Array*>(nullptr));
-    replaceRetained(enemyFighters, static_cast<engine::Array*>(nullptr));
+    setFightTeams(nullptr, nullptr);
 }
 
 bool GameData::buildOwnTeam() {
@@ -167,7 +175,7 @@ void GameData::enterBattle() {
 void GameData::failFightStart(const char* why) {
     engine::log(engine::LogLevel::Warning, "fight: no battle, %s", why);
     releaseTeams();
-    replaceRetained(currentChapter, static_cast<ChapterConfig*>(nullptr));
+    setCurrentChapter(nullptr);
     fightKey.clear();
     guildBossKey.clear();
     guildBossStartHp = 0;
@@ -181,13 +189,14 @@ void GameData::startFight(int areaId, int chapterIndex) {
     ChapterConfig* chapter = nullptr;
     if (area && area->chapters && chapterIndex >= 0 &&
         static_cast<unsigned>(chapterIndex) < area->chapters->count())
-        chapter = dynamic_cast<ChapterConfig*>(area->chapters->objectAtIndex(static_cast<unsigned>(chapterIndex)));
+        chapter =
+            dynamic_cast<ChapterConfig*>(area->chapters->objectAtIndex(static_cast<unsigned>(chapterIndex)));
     if (!chapter) {
         engine::log(engine::LogLevel::Warning, "fight: area %d has no chapter at %d", areaId, chapterIndex);
         return;
     }
     fightMode = 0;
-    replaceRetained(currentChapter, chapter);
+    setCurrentChapter(chapter);
     fightAreaId_ = areaId;
     fightChapterId_ = chapter->id;
     logStageEvent("STAGE_%d_LEVEL_%d_START", areaId, chapter->id % 10);
@@ -227,8 +236,7 @@ void GameData::onStartPVESucc(orn::OrnASObject* reply) {
 void GameData::startOnlineFight(engine::Array* own, const std::string& key, engine::Array* enemy) {
     fightMode = 1;
     onlineFightKey = key;
-    replaceRetained(ownFighters, own);
-    replaceRetained(enemyFighters, enemy);
+    setFightTeams(own, enemy);
     enterBattle();
 }
 
@@ -318,8 +326,8 @@ void GameData::quitChapter(int result, bool send) {
                 requestKind = kGuildBossEnd;
                 sendFightRequest("FightAction.endGuildDungeonFight",
                                  argumentList({textValue(guildBossKey), intValue(ownGid), intValue(ownHp),
-                                               intValue(bossHp), intValue(guildBossDamage), textValue(fightLog),
-                                               textValue(fightDetail)}));
+                                               intValue(bossHp), intValue(guildBossDamage),
+                                               textValue(fightLog), textValue(fightDetail)}));
                 break;
             }
             case 4: {
@@ -345,7 +353,7 @@ void GameData::quitChapter(int result, bool send) {
     guildBossKey.clear();
     guildBossStartHp = 0;
     releaseTeams();
-    replaceRetained(currentChapter, static_cast<ChapterConfig*>(nullptr));
+    setCurrentChapter(nullptr);
 }
 
 // ---- re-synchronisation and team change ----
@@ -368,7 +376,8 @@ void GameData::submitPlayerHeroChangeReq(PlayerHero* hero) {
     if (hero->equipments)
         for (engine::Object* object : *hero->equipments)
             if (auto* card = dynamic_cast<Equipment*>(object))
-                if (card->extPosition >= 1 && card->extPosition <= kExtraPlaces) places[card->extPosition - 1] = card->gid;
+                if (card->extPosition >= 1 && card->extPosition <= kExtraPlaces)
+                    places[card->extPosition - 1] = card->gid;
     std::string extra;
     for (int place = 0; place < kExtraPlaces; ++place) {
         if (place > 0) extra += ",";
@@ -377,11 +386,11 @@ void GameData::submitPlayerHeroChangeReq(PlayerHero* hero) {
     auto gidOf = [](const engine::Retained<Equipment>& card) { return card ? card->gid : 0; };
     orn::Player* player = hostRecord();
     requestKind = kHeroChange;
-    sendFightRequest("HeroAction.changeSkillAndEquipmentNew",
-                     argumentList({textValue(extra), intValue(hero->gid), intValue(gidOf(hero->weapon)),
-                                   intValue(gidOf(hero->armor)), intValue(gidOf(hero->accessories)),
-                                   textValue(player ? player->skillInfo : std::string()),
-                                   intValue(hero->skillIndex)}));
+    sendFightRequest(
+        "HeroAction.changeSkillAndEquipmentNew",
+        argumentList({textValue(extra), intValue(hero->gid), intValue(gidOf(hero->weapon)),
+                      intValue(gidOf(hero->armor)), intValue(gidOf(hero->accessories)),
+                      textValue(player ? player->skillInfo : std::string()), intValue(hero->skillIndex)}));
 }
 
 // ---- replies ----
@@ -395,7 +404,8 @@ void GameData::onSuccCallBack(orn::OrnASObject* reply, std::string) {
             showFightResult(reply);
             break;
         case kHeroChange: {
-            if (orn::Player* player = reply ? orn::Player::generateByAmf(reply) : nullptr) setHostPlayer(player);
+            if (orn::Player* player = reply ? orn::Player::generateByAmf(reply) : nullptr)
+                setHostPlayer(player);
             TutorialRole* tutorial = tutorialRole();
             if (tutorial && tutorial->isInTuto())
                 engine::NotificationCenter::getInstance().postNotification("TUTO_SAVE_HERO_EQUIP_SUCC");
@@ -461,7 +471,8 @@ void GameData::onSuccCallBack(orn::OrnASObject* reply, std::string) {
 
 void GameData::onFailCallBack(orn::GameError* error, std::string) {
     if (requestKind >= 5 && requestKind <= 9) return;
-    if (requestKind >= 0) showCommonMessage(error ? error->errorMessage : std::string(DataManager::kUnknownError));
+    if (requestKind >= 0)
+        showCommonMessage(error ? error->errorMessage : std::string(DataManager::kUnknownError));
     if (requestKind == kFightCompleted || requestKind >= kGuildBossStart) purgeCaches();
     if (requestKind == kHeroChange) syncPlayerInfo();
 }

@@ -2,27 +2,86 @@
 
 #include "app/GameData.h"
 #include "battle/BallViewController.h"
+#include "battle/Hero.h"
+#include "battle/HeroViewController.h"
 #include "data/AreaConfig.h"
 #include "engine/platform/AudioEngine.h"
+#include "pvp/codec/CodecInput.h"
+#include "pvp/codec/CodecOutput.h"
+#include "pvp/model/PlayData.h"
 #include "tests/support/JsonConfig.h"
 #include "util/AudioManager.h"
 
 namespace testing_support {
+
+void ControllerRecorder::sendMyPkData(std::shared_ptr<model::PlayData> data) {
+    calls.push_back("sendMyPkData");
+    sent.push_back(std::move(data));
+}
+
+void TutorialStandIn::showNextStep() {
+    advanced.push_back(current);
+    if (script.empty()) {
+        ++current;
+    } else {
+        current = script.front();
+        script.erase(script.begin());
+    }
+}
+
+DialogRecorder* DialogRecorder::create(GameLayer* layer, const BattleDialogRequest& request) {
+    auto* dialog = new DialogRecorder();
+    dialog->init();
+    dialog->autorelease();
+    dialog->layer = layer;
+    dialog->request = request;
+    return dialog;
+}
+
+void DialogRecorder::press(int choice) {
+    // The layer outlives its dialogs; a dialog it has closed has no parent.
+    if (!layer || !getParent()) return;
+    if (request.kind == BattleDialogKind::Relive) {
+        layer->relive(choice == 1);
+    } else {
+        layer->quitDialog(choice);
+    }
+}
+
+void MainSceneStandIn::quitMiniGame() {
+    ++quit;
+    if (onQuit) onQuit();
+}
 
 void BattleFixture::SetUp() {
     ScreenFixture::SetUp();
     GameData* game = GameData::getInstance();
     game->fightRunning = true;
     game->fightMode = 0;
-    game->currentChapter = nullptr;
+    game->setCurrentChapter(nullptr);
 }
 
 void BattleFixture::TearDown() {
     if (battle) battle->removeFromParentAndCleanup(true);
     battle = nullptr;
+    for (auto& peer : peers_) {
+        if (peer->layer) peer->layer->removeFromParentAndCleanup(true);
+        if (peer->ownFighters) peer->ownFighters->release();
+        if (peer->enemyFighters) peer->enemyFighters->release();
+    }
+    peers_.clear();
+    activePeer_ = nullptr;
+    dialogs.clear();
+    step();
     if (random) random->release();
     random = nullptr;
-    GameData::getInstance()->currentChapter = nullptr;
+    GameLayer::setDialogFactory(nullptr);
+    BattleOnlineController::install(nullptr);
+    BattleTutorial::install(nullptr);
+    GameData* game = GameData::getInstance();
+    if (game->mainScene == &mainScene) game->mainScene = nullptr;
+    if (game->messagePresenter == &messages) game->setMessagePresenter(nullptr);
+    game->setCurrentChapter(nullptr);
     ScreenFixture::TearDown();
 }
 
@@ -34,8 +93,7 @@ ChapterConfig* BattleFixture::useChapterBlocks(const std::string& blocks) {
     Json::StreamWriterBuilder writer;
     ChapterConfig* chapter = ChapterConfig::generateByAmf(amf(Json::writeString(writer, row)));
     EXPECT_NE(chapter, nullptr);
-    keepChapter_.reset(chapter);
-    GameData::getInstance()->currentChapter = chapter;
+    GameData::getInstance()->setCurrentChapter(chapter);
     return chapter;
 }
 
@@ -130,7 +188,7 @@ std::vector<std::string> BattleFixture::boardRows() const {
 }
 
 engine::Point BattleFixture::cellCentre(int column, int row) {
-    return engine::Point((column + 0.5f) * 52 + 4, (row + 0.5f) * 52 + 5);
+    return boardCellCentre(column, row);
 }
 
 void BattleFixture::drag(const std::vector<std::pair<int, int>>& cells, bool lift) {
@@ -180,6 +238,265 @@ int BattleFixture::drawsMade() const {
         copy.rand_int();
     }
     return -1;
+}
+
+// --- whole battles ---
+
+Hero* BattleFixture::record(int side, int level, float attack, float defence, int hp, int sp) {
+    Hero* hero = Hero::create();
+    hero->setCurSide(side);
+    hero->setLevel(level);
+    hero->setGid(side == 0 ? 7 : 0);
+    hero->setCType(1);
+    hero->setBaseAttack1(attack);
+    hero->setBaseAttack2(attack);
+    hero->setBaseAttack3(attack);
+    hero->setBaseDefence(defence);
+    hero->setTotalHp(hp);
+    hero->setCurHp(hp);
+    hero->setMaxReHp(hp);
+    hero->setTotalSp(sp);
+    hero->setAttFrame1(12);
+    hero->setAttFrame2(12);
+    hero->setAttFrame3(12);
+    hero->setSkillList(engine::Array::create());
+    return hero;
+}
+
+void BattleFixture::setTeams(const std::vector<Hero*>& own, const std::vector<Hero*>& enemy) {
+    GameData* game = GameData::getInstance();
+    auto team = [](const std::vector<Hero*>& heroes) {
+        engine::Array* list = engine::Array::create();
+        for (Hero* hero : heroes) list->addObject(hero);
+        return list;
+    };
+    game->setFightTeams(team(own), team(enemy));
+}
+
+RecordingBattle* BattleFixture::buildBattle(CustomerRandom* generator, int mode, ControllerRecorder* online) {
+    GameData* game = GameData::getInstance();
+    game->fightMode = mode;
+    game->fightRunning = true;
+    BattleOnlineController::install(online);
+    BattleTutorial::install(&tutorial);
+    game->mainScene = &mainScene;
+    game->setMessagePresenter(&messages);
+    mainScene.onQuit = [this] {
+        ++handOvers;
+        if (battle) battle->removeFromParentAndCleanup(true);
+        battle = nullptr;
+    };
+    GameLayer::setDialogFactory(
+        [this](GameLayer* layer, const BattleDialogRequest& request) -> engine::Node* {
+            DialogRecorder* dialog = DialogRecorder::create(layer, request);
+            dialogs.emplace_back(dialog);
+            return dialog;
+        });
+    battle = CustomerLayer::createWithPriority<RecordingBattle>(kBattlePriority);
+    scene()->addChild(battle, 0);
+    battle->initWithRandom(generator);
+    hpSeen_[0] = hpSeen_[1] = 0;
+    lastRoot_ = nullptr;
+    movesRound_ = -1;
+    movesMade_ = 0;
+    noteHp();
+    return battle;
+}
+
+RecordingBattle* BattleFixture::startFight(uint32_t seed, int mode) {
+    if (!random) random = new CustomerRandom();
+    random->seed = seed;
+    seedGiven = seed;
+    return buildBattle(random, mode, &controller);
+}
+
+BattlePeer& BattleFixture::addPeer(uint32_t seed, const std::vector<Hero*>& own,
+                                   const std::vector<Hero*>& enemy) {
+    if (activePeer_) parkPeer(*activePeer_);
+    activePeer_ = nullptr;
+    GameData* game = GameData::getInstance();
+    game->fightLog.clear();
+    game->fightDetail.clear();
+    game->fightResult = 0;
+    statuses.clear();
+    phases.clear();
+    fightLog.clear();
+    fightDetail.clear();
+    handOvers = 0;
+    peers_.push_back(std::make_unique<BattlePeer>());
+    BattlePeer& peer = *peers_.back();
+    auto* generator = new CustomerRandom();
+    peer.random.reset(generator);
+    generator->release();
+    peer.random->seed = seed;
+    setTeams(own, enemy);
+    peer.layer.reset(buildBattle(peer.random.get(), 1, &peer.controller));
+    activePeer_ = &peer;
+    return peer;
+}
+
+void BattleFixture::parkPeer(BattlePeer& peer) {
+    GameData* game = GameData::getInstance();
+    if (peer.layer && peer.layer->getParent()) peer.layer->removeFromParentAndCleanup(false);
+    peer.fightRunning = game->fightRunning;
+    peer.battleLayer = game->battleLayer;
+    peer.ownFighters = game->ownFighters;
+    peer.enemyFighters = game->enemyFighters;
+    game->ownFighters = nullptr;
+    game->enemyFighters = nullptr;
+    peer.gameLog = game->fightLog;
+    peer.gameDetail = game->fightDetail;
+    peer.fightResult = game->fightResult;
+    peer.statuses = std::move(statuses);
+    peer.fightLog = fightLog;
+    peer.fightDetail = fightDetail;
+    peer.phases = std::move(phases);
+    peer.handOvers = handOvers;
+    peer.lastRoot = lastRoot_;
+    peer.hpSeen[0] = hpSeen_[0];
+    peer.hpSeen[1] = hpSeen_[1];
+    peer.movesRound = movesRound_;
+    peer.movesMade = movesMade_;
+    statuses.clear();
+    phases.clear();
+    battle = nullptr;
+}
+
+void BattleFixture::usePeer(BattlePeer& peer) {
+    if (activePeer_ == &peer) return;
+    if (activePeer_) parkPeer(*activePeer_);
+    GameData* game = GameData::getInstance();
+    game->fightRunning = peer.fightRunning;
+    game->fightMode = 1;
+    game->battleLayer = peer.battleLayer;
+    if (game->ownFighters) game->ownFighters->release();
+    if (game->enemyFighters) game->enemyFighters->release();
+    game->ownFighters = peer.ownFighters;
+    game->enemyFighters = peer.enemyFighters;
+    peer.ownFighters = peer.enemyFighters = nullptr;
+    game->fightLog = peer.gameLog;
+    game->fightDetail = peer.gameDetail;
+    game->fightResult = peer.fightResult;
+    statuses = std::move(peer.statuses);
+    fightLog = peer.fightLog;
+    fightDetail = peer.fightDetail;
+    phases = std::move(peer.phases);
+    handOvers = peer.handOvers;
+    lastRoot_ = peer.lastRoot;
+    hpSeen_[0] = peer.hpSeen[0];
+    hpSeen_[1] = peer.hpSeen[1];
+    movesRound_ = peer.movesRound;
+    movesMade_ = peer.movesMade;
+    BattleOnlineController::install(&peer.controller);
+    // A battle that has handed over stays out of the scene.
+    if (peer.battleLayer == peer.layer.get() && peer.fightRunning) {
+        scene()->addChild(peer.layer.get(), 0);
+        battle = peer.layer.get();
+        BattleContext::setCurrent(battle);
+    }
+    activePeer_ = &peer;
+}
+
+std::shared_ptr<model::PlayData> BattleFixture::overTheWire(const std::shared_ptr<model::PlayData>& record) {
+    std::shared_ptr<CodecOutput> out = CodecOutput::encode(record, -1);
+    return CodecInput::decode<model::PlayData>(out->data, out->position, 0);
+}
+
+void BattleFixture::deliver(BattlePeer& to, const std::shared_ptr<model::PlayData>& record) {
+    usePeer(to);
+    ASSERT_NE(battle, nullptr) << "the peer's battle has ended";
+    battle->oppPkDataCome(overTheWire(record));
+    readPhaseIfNew();
+}
+
+DialogRecorder* BattleFixture::lastDialog() const {
+    return dialogs.empty() ? nullptr : dialogs.back().get();
+}
+
+bool BattleFixture::findSwap(std::pair<int, int>& from, std::pair<int, int>& to) const {
+    return findLineSwap(battle, from, to);
+}
+
+void BattleFixture::noteHp() {
+    if (!battle || !battle->playerView() || !battle->enemyView()) return;
+    if (battle->attackQueue() && !battle->attackQueue()->empty()) return;
+    hpSeen_[0] = battle->playerView()->getHero()->getCurHp();
+    hpSeen_[1] = battle->enemyView()->getHero()->getCurHp();
+}
+
+void BattleFixture::readPhaseIfNew() {
+    if (!battle || !battle->attackQueue() || battle->attackQueue()->empty()) return;
+    HeroShowAction* root = battle->attackQueue()->at<HeroShowAction>(0);
+    if (root == lastRoot_) return;
+    lastRoot_ = root;
+    PhaseReading reading;
+    HeroViewController* views[2] = {battle->playerView(), battle->enemyView()};
+    for (int side = 0; side < 2; ++side) {
+        reading.hpBefore[side] = hpSeen_[side];
+        reading.hpAfter[side] = views[side]->getHero()->getCurHp();
+        engine::Array* list = engine::Array::create();
+        root->getHpChangeList(list, views[side]);
+        for (engine::Object* object : *list) {
+            auto* value = static_cast<HpValueObject*>(object);
+            reading.shownChange[side] +=
+                value->getType() == HpValueObject::kLoss ? -value->getValue() : value->getValue();
+        }
+        reading.dodgeMask[side] = views[side]->dodgeMask;
+        reading.criticalMask[side] = views[side]->criticalMask;
+    }
+    for (int kind = 1; kind <= 6; ++kind) reading.balls[kind - 1] = views[0]->ballNum(kind);
+    reading.seed = battle->phaseSeed();
+    reading.playerFirst = battle->getPlayerFirst();
+    phases.push_back(reading);
+}
+
+void BattleFixture::stepFight() {
+    noteHp();
+    step(1, frameDt);
+    ++framesPlayed;
+    GameData* game = GameData::getInstance();
+    if (game->fightRunning) {
+        fightLog = game->fightLog;
+        fightDetail = game->fightDetail;
+    }
+    if (!battle) return;
+    readPhaseIfNew();
+    if (statuses.empty() || statuses.back() != battle->getStatus()) statuses.push_back(battle->getStatus());
+}
+
+bool BattleFixture::playToEnd(int maxFrames) {
+    GameData* game = GameData::getInstance();
+    return playUntil([this, game] { return !battle || !game->fightRunning; }, maxFrames);
+}
+
+bool BattleFixture::playUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) return true;
+        if (!battle) return false;
+        // A new round begins after each phase (the round counter restarts with every duel).
+        if (static_cast<int>(phases.size()) != movesRound_) {
+            movesRound_ = static_cast<int>(phases.size());
+            movesMade_ = 0;
+        }
+        if (playMoves && movesMade_ < movesPerRound && battle->getStatus() == kStatusMove &&
+            battle->boardInputAllowed() && !battle->isDragging() && battle->moveTimeLeft() > 0.3f) {
+            std::pair<int, int> from, to;
+            if (findSwap(from, to)) {
+                ++movesMade_;
+                drag({from, to});
+                continue;
+            }
+        }
+        if (battle->getStatus() == kStatusRevive && reviveChoice >= 0) {
+            DialogRecorder* dialog = lastDialog();
+            if (dialog && dialog->request.kind == BattleDialogKind::Relive && dialog->getParent()) {
+                dialog->press(reviveChoice);
+                continue;
+            }
+        }
+        stepFight();
+    }
+    return done();
 }
 
 }  // namespace testing_support

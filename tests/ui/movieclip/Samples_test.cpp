@@ -93,6 +93,12 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"game.json", "game/game.ani"},
         {"home1.json", "animation/home/home1.ani"},
         {"equipEffect.json", "animation/tools/equipEffect.ani"},
+        {"text.json", "game/text.ani"},
+        {"skill_effects.json", "game/skill.ani"},
+        {"skill_icon.json", "game/skill_icon.ani"},
+        {"piao.json", "game/piao.ani"},
+        {"special_attack.json", "game/specialAttackEffect.ani"},
+        {"fighter.json", "var/animation/hero/ani/1011.ani"},
     };
     int checked = 0;
     for (const auto& [source, output] : samples) {
