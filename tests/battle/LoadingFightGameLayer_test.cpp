@@ -89,6 +89,8 @@ protected:
         BattleOnlineController::install(&online);
     }
     void TearDown() override {
+        // No decode may outlive the test: the worker posts to the main-thread queue.
+        finishTextureLoads();
         if (screen) screen->removeFromParentAndCleanup(true);
         screen = nullptr;
         BattleOnlineController::install(nullptr);
