@@ -28,7 +28,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/render/TextureCache.h"
 #include "net/amf/OrnASObject.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/BoardMoves.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
