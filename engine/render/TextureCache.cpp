@@ -1,6 +1,8 @@
 #include "engine/render/TextureCache.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 
 #include "engine/base/Log.h"
 #include "engine/core/MainThreadQueue.h"
@@ -11,6 +13,13 @@ namespace engine {
 namespace {
 TextureCache* g_instance = nullptr;
 std::atomic<unsigned> g_generation{0};
+
+// A decode still under way when the process exits would post to the main-thread queue after its
+// static destructor ran. Registered once the queue and the file utilities exist, this runs before
+// their destructors: it lets the decode finish and stops the worker.
+void stopWorkerAtExit() {
+    if (g_instance) g_instance->stopWorker();
+}
 
 }  // namespace
 
@@ -95,6 +104,12 @@ void TextureCache::addImageAsync(const std::string& path, Object* target, SEL_Ca
 
 void TextureCache::startWorker() {
     if (worker_.joinable()) return;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        MainThreadQueue::shared();
+        FileUtils::getInstance();
+        std::atexit(stopWorkerAtExit);
+    });
     stopping_ = false;
     worker_ = std::thread([this] { workerLoop(); });
 }

@@ -40,6 +40,9 @@ public:
     size_t count() const { return textures_.size(); }
     // Requests waiting for their completion.
     size_t pendingAsyncCount() const;
+    // Lets a decode under way finish and stops the worker; waiting requests stay pending until a
+    // later addImageAsync starts it again. Also run at process exit.
+    void stopWorker();
 
 private:
     struct Request {
@@ -57,7 +60,7 @@ private:
     ~TextureCache();
     std::string keyForPath(const std::string& path) const;
     void startWorker();
-    void stopWorker();
+
     void workerLoop();
     void complete(Decoded decoded);
     static void deliver(std::vector<Request> requests, Texture2D* texture);

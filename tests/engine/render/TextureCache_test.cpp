@@ -164,4 +164,21 @@ TEST_F(TextureCacheTest, ShutdownDropsPendingCompletions) {
     target->release();
 }
 
+// The worker must not outlive the main-thread queue: a process that exits while a decode is under
+// way (no destroyInstance) exits cleanly rather than posting to a destroyed queue.
+TEST_F(TextureCacheTest, ExitingWithADecodeUnderWayIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string big = bytes(testing_support::makePngRgba(1024, 1024, std::vector<uint8_t>(1024 * 1024 * 4, 90)));
+    for (int i = 0; i < 4; ++i) dir.write("big" + std::to_string(i) + ".png", big);
+    EXPECT_EXIT(
+        {
+            auto* target = new LoadTarget();
+            for (int i = 0; i < 4; ++i)
+                TextureCache::getInstance().addImageAsync(dir.file("big" + std::to_string(i) + ".png"), target,
+                                                          callfuncO_selector(LoadTarget::loaded));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
