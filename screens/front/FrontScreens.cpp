@@ -1,9 +1,7 @@
 #include "app/ScreenFactory.h"
 #include "app/ScreenRoles.h"
 #include "screens/LibraryScreens.h"
-#include "screens/front/AreaViewController.h"
 #include "screens/front/BottomView.h"
-#include "screens/front/ChapterViewController.h"
 #include "screens/front/FightResultViewController.h"
 #include "screens/front/GameSetViewController.h"
 #include "screens/front/HeadViewController.h"
@@ -11,6 +9,8 @@
 #include "screens/front/NormalView.h"
 #include "screens/front/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
+#include "screens/front/adventure/AreaViewController.h"
+#include "screens/front/adventure/ChapterViewController.h"
 #include "screens/front/startup/InitViewController.h"
 
 void registerFrontScreens() {
