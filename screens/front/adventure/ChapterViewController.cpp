@@ -459,12 +459,13 @@ void ChapterViewController::onSuccCallBack(orn::OrnASObject* payload, std::strin
         return;
     }
     if (requestKind != kAutoFightRequest) return;
-    orn::Player* player = orn::Player::generateByAmf(payload ? payload->valueForKey("player") : nullptr);
-    if (!player) {
+    orn::OrnASObject* tree = payload ? payload->valueForKey("player") : nullptr;
+    if (!tree || tree->getType() != orn::kTypeObject) {
         engine::log(engine::LogLevel::Warning, "chapter screen: the automatic fight's reply holds no player");
         state->showCommonMessage(DataManager::kUnknownError, 1);
         return;
     }
+    // The main hero as it was: reading the reply's player updates the host player in place.
     if (state->levelUpHero) state->levelUpHero->release();
     state->levelUpHero = nullptr;
     if (payload->valueForKey("levelUp")) {
@@ -474,9 +475,9 @@ void ChapterViewController::onSuccCallBack(orn::OrnASObject* payload, std::strin
             state->levelUpHero = hero;
         }
     }
-    state->setHostPlayer(player);
+    state->setHostPlayer(orn::Player::generateByAmf(tree));
     engine::Layer* result = createScreen("FightResultViewController", kResultPriority);
-    auto* scene = dynamic_cast<engine::Node*>(state->mainScene);
+    engine::Node* scene = state->mainScene ? state->mainScene->sceneNode() : nullptr;
     if (result && scene) scene->addChild(result, kResultZ);
     orn::OrnASObject* win = payload->valueForKey("isWin");
     const bool won = win && win->getIntValue() > 0;
