@@ -11,6 +11,8 @@ public:
     virtual bool timerPaused() const { return false; }
     // A demonstration drag runs: the player's touches are ignored.
     virtual bool demonstration() const { return false; }
+    // The demonstration drag has ended.
+    virtual void endDemonstration() {}
     virtual void showNextStep() {}
 
     // The director in use (never null); null restores the default.

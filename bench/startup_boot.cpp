@@ -26,7 +26,7 @@
 #include "net/QFResourceCenter.h"
 #include "platform/KeyStore.h"
 #include "screens/LibraryScreens.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/startup/InitViewController.h"
 #include "util/AudioManager.h"
 #include "util/I18nManager.h"

@@ -1,5 +1,6 @@
 #include "app/ScreenFactory.h"
 #include "app/ScreenRoles.h"
+#include "battle/BattleTutorial.h"
 #include "screens/LibraryScreens.h"
 #include "screens/front/BottomView.h"
 #include "screens/front/FightResultViewController.h"
@@ -7,7 +8,7 @@
 #include "screens/front/HeadViewController.h"
 #include "screens/front/HomeViewController.h"
 #include "screens/front/NormalView.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/ChapterViewController.h"
@@ -25,4 +26,5 @@ void registerFrontScreens() {
     registerScreenClass<GameSetViewController>("GameSetViewController");
     registerScreenClass<TutoLayer>("TutoLayer");
     setTutorialRole(TutoHelper::getInstance());
+    BattleTutorial::install(TutoHelper::getInstance());
 }

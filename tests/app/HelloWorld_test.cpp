@@ -29,7 +29,7 @@
 #include "screens/front/BottomView.h"
 #include "screens/front/HeadViewController.h"
 #include "screens/front/HomeViewController.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
 #include "tests/support/RequestRecorder.h"
@@ -105,7 +105,7 @@ TEST_F(MainSceneTest, TheStartUpScreenDeliversTheVersionLogsInAndTheGameIsEntere
     EXPECT_EQ(game()->configVersion, 1100003);
     ASSERT_NE(game()->getHostPlayer(), nullptr) << "the account created on the fresh data directory";
     EXPECT_TRUE(game()->chatEnabled);
-    EXPECT_EQ(TutoHelper::getInstance()->getStep(), TutoHelper::kFinishedStep);
+    EXPECT_EQ(TutoHelper::getInstance()->stage, TutoHelper::kFinishedStep);
     HelloWorld* scene = mainScene();
     EXPECT_EQ(scene->getStartScreen(), nullptr);
     struct Expected {

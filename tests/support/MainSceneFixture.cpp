@@ -17,7 +17,7 @@
 #include "net/QFResourceCenter.h"
 #include "platform/KeyStore.h"
 #include "screens/LibraryScreens.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/GlContext.h"
 #include "tools/configpack/ConfigSource.h"
 #include "util/AudioManager.h"

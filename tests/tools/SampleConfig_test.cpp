@@ -206,6 +206,10 @@ TEST_F(SampleConfigTest, TutorialTextsNameSampleRows) {
     for (const std::string& part : evolution) expectIds("EquipmentConfig", part, "tutoEvolution");
     EXPECT_EQ(split(evolution[1], ',').size(), 9u);
     EXPECT_EQ(split(evolution[3], ',').size(), 5u);
+    // The combine lesson enhances its weapon with these: five distinct cards other than the weapon.
+    const std::vector<std::string> materials = split(evolution[3], ',');
+    EXPECT_EQ(std::set<std::string>(materials.begin(), materials.end()).size(), materials.size());
+    for (const std::string& material : materials) EXPECT_NE(material, evolution[0]);
 }
 
 TEST_F(SampleConfigTest, ChestsAndShopsHaveTheirRows) {
