@@ -27,7 +27,7 @@
 #include "engine/scene/Sprite.h"
 #include "net/amf/OrnASObject.h"
 #include "platform/DeviceQueries.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/adventure/AutoFightSelectDialog.h"
 #include "ui/kit/AnimationLayer.h"
 #include "ui/kit/Fonts.h"

@@ -18,7 +18,7 @@
 #include "engine/scene/MenuItem.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/collection/items/CardCapacityDialogViewController.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/AutoFightSelectDialog.h"
 #include "screens/front/adventure/ChapterViewController.h"
