@@ -134,7 +134,13 @@ ChapterViewController::~ChapterViewController() {
     engine::NotificationCenter::getInstance().removeAllObservers(this);
     if (auto* scene = dynamic_cast<HelloWorld*>(game()->mainScene))
         if (engine::Layer* tabBar = scene->getBottomView()) tabBar->setTouchEnabled(true);
+}
+
+void ChapterViewController::onExit() {
+    // Touch dispatch comes back as the screen goes (its destruction follows; the director may be
+    // gone by then).
     engine::Director::getInstance()->getTouchHolds()->releaseAll();
+    CustomerLayer::onExit();
 }
 
 bool ChapterViewController::init() {

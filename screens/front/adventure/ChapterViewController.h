@@ -32,6 +32,7 @@ public:
     ChapterViewController();
     ~ChapterViewController() override;
     bool init() override;
+    void onExit() override;
 
     void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
