@@ -101,6 +101,15 @@ protected:
     CardCapacityDialogViewController* bagDialog() const {
         return testing_support::findByType<CardCapacityDialogViewController>(chapterPage());
     }
+    // "使用成功" is shown alone, and its OK starts the fight of the chapter tapped last.
+    void expectUseSuccessLeadsToTheFight(const std::vector<int>& arguments) {
+        ASSERT_EQ(dialogs.texts(), (std::vector<std::string>{"使用成功"}));
+        requests->clear();
+        ASSERT_TRUE(dialogs.press(0, 1));
+        frames(1);
+        ASSERT_NE(sent("FightAction.fightStart"), nullptr);
+        EXPECT_EQ(intsOf(*sent("FightAction.fightStart")), arguments);
+    }
     std::vector<std::string> toasts() const { return testing_support::labelTexts(mainScene()->getTopLayer()); }
 
     std::vector<std::string> replies;
@@ -339,12 +348,7 @@ TEST_F(Chapters, TheExpandPathUsesTheCapacityBookAndContinuesToTheFight) {
     EXPECT_TRUE(sent("ItemAction.useBook")->showWaiting);
     ticks(2);
     EXPECT_EQ(dynamic_cast<orn::Player*>(GameData::getInstance()->hostPlayer)->equipCardCapacity, 60);
-    ASSERT_EQ(dialogs.texts(), (std::vector<std::string>{"使用成功"}));
-    requests->clear();
-    ASSERT_TRUE(dialogs.press(0, 1));
-    frames(1);
-    ASSERT_NE(sent("FightAction.fightStart"), nullptr);
-    EXPECT_EQ(intsOf(*sent("FightAction.fightStart")), (std::vector<int>{1, 102}));
+    expectUseSuccessLeadsToTheFight({1, 102});
 }
 
 TEST_F(Chapters, TooLittleStaminaOffersTheRefillAtThePriceCharged) {
@@ -367,12 +371,7 @@ TEST_F(Chapters, TooLittleStaminaOffersTheRefillAtThePriceCharged) {
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->money, 950);
     EXPECT_EQ(host->getMainPlayerHero()->stamine(), 20);
-    ASSERT_EQ(dialogs.texts(), (std::vector<std::string>{"使用成功"}));
-    requests->clear();
-    ASSERT_TRUE(dialogs.press(0, 1));
-    frames(1);
-    ASSERT_NE(sent("FightAction.fightStart"), nullptr);
-    EXPECT_EQ(intsOf(*sent("FightAction.fightStart")), (std::vector<int>{1, 102}));
+    expectUseSuccessLeadsToTheFight({1, 102});
 }
 
 TEST_F(Chapters, CancellingTheRefillSendsNothingAndAShortageCallsNothing) {
