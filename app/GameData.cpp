@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/DataManager.h"
+#include "app/FightRoster.h"
 #include "app/GameRemoteCallHost.h"
 #include "app/ServerEmulation.h"
-#include "data/AreaConfig.h"
 #include "data/ConfigPacket.h"
 #include "data/PlayerHero.h"
 #include "data/Equipment.h"
@@ -105,8 +105,8 @@ GameData::~GameData() {
     // A reply parked for the fight session finds its proxies invalid.
     successProxy_.setInvalid();
     failureProxy_.setInvalid();
-    releaseTeams();
-    replaceRetained(currentChapter, static_cast<ChapterConfig*>(nullptr));
+    setFightTeams(nullptr, nullptr);
+    setCurrentChapter(nullptr);
     replaceRetained(levelUpHero, static_cast<PlayerHero*>(nullptr));
     delete dataManager;
     replaceRetained(configRegistry, static_cast<engine::Dictionary*>(nullptr));
@@ -265,6 +265,8 @@ bool GameData::currentCaveFight(CaveFight& fight) const {
     fight.waveStart = caveWaveStart;
     fight.waveSize = caveWaveSize;
     fight.itemRandomKey = caveItemRandomKey;
+    FightRoster* roster = fightRoster();
+    fight.aliveEnemies = roster ? roster->livingCount(enemyFighters) : 0;
     return true;
 }
 

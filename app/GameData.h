@@ -242,14 +242,16 @@ public:
     void setEquipBeforeCombine(Equipment* equipment);
     Equipment* equipBeforeCombine = nullptr;  // retained
 
-    // Fight session.
+    // Fight session. The teams and the chapter are retained: replace them through these.
+    void setFightTeams(engine::Array* own, engine::Array* enemy);
+    void setCurrentChapter(ChapterConfig* chapter);
     bool fightRunning = false;
     int fightMode = 0;
     // The running battle's layer; its keyBackClicked takes the back key during a fight.
     engine::Layer* battleLayer = nullptr;
-    engine::Array* ownFighters = nullptr;
-    engine::Array* enemyFighters = nullptr;
-    ChapterConfig* currentChapter = nullptr;
+    engine::Array* ownFighters = nullptr;    // retained
+    engine::Array* enemyFighters = nullptr;  // retained
+    ChapterConfig* currentChapter = nullptr;  // retained
     std::string fightKey;
     std::string fightLog;
     std::string fightDetail;

@@ -141,9 +141,17 @@ void GameData::sendFightRequest(const char* action, orn::OrnASObject* arguments,
     dataManager->send(action, &successProxy_, &failureProxy_, arguments, first, true, true);
 }
 
+void GameData::setFightTeams(engine::Array* own, engine::Array* enemy) {
+    replaceRetained(ownFighters, own);
+    replaceRetained(enemyFighters, enemy);
+}
+
+void GameData::setCurrentChapter(ChapterConfig* chapter) {
+    replaceRetained(currentChapter, chapter);
+}
+
 void GameData::releaseTeams() {
-    replaceRetained(ownFighters, static_cast<engine::Array*>(nullptr));
-    replaceRetained(enemyFighters, static_cast<engine::Array*>(nullptr));
+    setFightTeams(nullptr, nullptr);
 }
 
 bool GameData::buildOwnTeam() {
@@ -167,7 +175,7 @@ void GameData::enterBattle() {
 void GameData::failFightStart(const char* why) {
     engine::log(engine::LogLevel::Warning, "fight: no battle, %s", why);
     releaseTeams();
-    replaceRetained(currentChapter, static_cast<ChapterConfig*>(nullptr));
+    setCurrentChapter(nullptr);
     fightKey.clear();
     guildBossKey.clear();
     guildBossStartHp = 0;
@@ -187,7 +195,7 @@ void GameData::startFight(int areaId, int chapterIndex) {
         return;
     }
     fightMode = 0;
-    replaceRetained(currentChapter, chapter);
+    setCurrentChapter(chapter);
     fightAreaId_ = areaId;
     fightChapterId_ = chapter->id;
     logStageEvent("STAGE_%d_LEVEL_%d_START", areaId, chapter->id % 10);
@@ -227,8 +235,7 @@ void GameData::onStartPVESucc(orn::OrnASObject* reply) {
 void GameData::startOnlineFight(engine::Array* own, const std::string& key, engine::Array* enemy) {
     fightMode = 1;
     onlineFightKey = key;
-    replaceRetained(ownFighters, own);
-    replaceRetained(enemyFighters, enemy);
+    setFightTeams(own, enemy);
     enterBattle();
 }
 
@@ -345,7 +352,7 @@ void GameData::quitChapter(int result, bool send) {
     guildBossKey.clear();
     guildBossStartHp = 0;
     releaseTeams();
-    replaceRetained(currentChapter, static_cast<ChapterConfig*>(nullptr));
+    setCurrentChapter(nullptr);
 }
 
 // ---- re-synchronisation and team change ----

@@ -7,11 +7,21 @@
 #include "battle/BoardFighter.h"
 #include "battle/HeroShowAction.h"
 #include "data/AreaConfig.h"
+#include "battle/HeroViewController.h"
+#include "data/SystemConfig.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Sprite.h"
 #include "net/QFResourceCenter.h"
+#include "ui/particles/PPGroup.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
+
+namespace {
+constexpr const char* kBackground = "game/ball_game_bg.jpg";
+constexpr const char* kFightFrames = "game/fight_layer.plist";
+constexpr const char* kFightFramePicture = "game/fight_layer.png";
+}  // namespace
 
 GameLayer* GameLayer::create(int priority) {
     return CustomerLayer::createWithPriority<GameLayer>(priority);
@@ -21,7 +31,10 @@ GameLayer* GameLayer::current() {
     return dynamic_cast<GameLayer*>(GameData::getInstance()->battleLayer);
 }
 
+GameLayer::GameLayer() = default;
+
 GameLayer::~GameLayer() {
+    detachShowQueues();
     GameData* game = GameData::getInstance();
     if (game->battleLayer == this) game->battleLayer = nullptr;
 }
@@ -33,42 +46,105 @@ bool GameLayer::init() {
     return true;
 }
 
+engine::Sprite* GameLayer::addPicture(const char* file, float x, float y, int z) {
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    if (!sprite) {
+        engine::log(engine::LogLevel::Warning, "battle: no picture %s, left out", file);
+        return nullptr;
+    }
+    sprite->setPosition(x, y);
+    addChild(sprite, z);
+    return sprite;
+}
+
+engine::Sprite* GameLayer::addFrame(const char* frame, float x, float y, int z) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!sprite) {
+        engine::log(engine::LogLevel::Warning, "battle: no frame %s, left out", frame);
+        return nullptr;
+    }
+    sprite->setPosition(x, y);
+    addChild(sprite, z);
+    return sprite;
+}
+
+QFXMovieClipStage* GameLayer::loadStage(const char* name, int z) {
+    engine::Node* node = QFResourceCenter::sharedInstance()->loadTaxAniNode(name, true);
+    auto* stage = dynamic_cast<QFXMovieClipStage*>(node);
+    if (!stage) {
+        // A missing stage must not be added as a child: everything that plays on it checks for null.
+        engine::log(engine::LogLevel::Warning, "battle: no stage %s, its clips are skipped", name);
+        return nullptr;
+    }
+    addChild(stage, z);
+    return stage;
+}
+
 GameLayer* GameLayer::initWithRandom(CustomerRandom* random) {
     GameData* game = GameData::getInstance();
     game->battleLayer = this;
     game->boardHold = false;
-    setTouchMode(engine::TouchMode::OneByOne);
-    random_.reset(random);
+    BattleContext::setCurrent(this);
+    handedOver_ = false;
 
+    setTouchMode(engine::TouchMode::OneByOne);
+    initJSNode();
+
+    config_ = SystemConfig::current();
+    random_.reset(random);
+    const float top = game->tallScreen ? kTallTop : kNormalTop;
+    if (engine::Sprite* bg = addPicture(kBackground, kCentreX, 0, 1)) bg->setPosition(kCentreX, bg->getContentSize().height / 2);
+    if (!engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kFightFrames, kFightFramePicture))
+        engine::log(engine::LogLevel::Warning, "battle: no frames %s", kFightFrames);
     // The ball batch; without its picture the balls still play, in a plain node.
     engine::SpriteBatchNode* batch = engine::SpriteBatchNode::create(kBallPicture, 30);
     ballParent_ = batch ? static_cast<engine::Node*>(batch) : engine::Node::create();
+
+    if (engine::Sprite* left = addFrame("fight_left_exp.png", 0, top, 1000)) left->setAnchorPoint(engine::Point(0, 1));
+    if (engine::Sprite* right = addFrame("fight_right_exp.png", kScreenWidth, top, 1000))
+        right->setAnchorPoint(engine::Point(1, 1));
+
+    stage_ = loadStage(kBallStage, BallViewController::kStageZ);
+    skillIconStage_ = loadStage(kIconStage, kIconStageZ);
+    textStage_ = loadStage(kTextStage, kTextStageZ);
+    skillStage_ = loadStage(kEffectStage, kEffectStageZ);
+    newbieStage_ = loadStage("animation/newbie/newbie", 10000);
+    addPicture("game/gameTime.jpg", kCentreX, 285, 1000);
     addChild(ballParent_, kBallBatchZ);
 
-    engine::Node* stage = QFResourceCenter::sharedInstance()->loadTaxAniNode(kBallStage, true);
-    stage_ = dynamic_cast<QFXMovieClipStage*>(stage);
-    if (stage_) {
-        addChild(stage_, BallViewController::kStageZ);
-    } else {
-        engine::log(engine::LogLevel::Warning, "battle: no stage %s, the board plays without clips",
-                    kBallStage);
-    }
+    fightResultBg_ = addPicture("game/fightResultBg.jpg", kCentreX, 132, 40);
+    if (fightResultBg_) fightResultBg_->setVisible(false);
 
     recycled_.reset(engine::Array::create());
     ballDic_.reset(engine::Dictionary::create());
     disLists_.reset(engine::Dictionary::create());
     for (int kind = 1; kind <= 6; ++kind) disLists_->setObject(engine::Array::create(), std::to_string(kind));
-    disQueue_.reset(engine::Array::create());
 
     if (game->fightMode == 0) readChapterKinds();
+    addChapterPicture();
+    addWeather();
+    addQuitButton();
+    addFighters();
 
     buildInitialBoard();
     dropTimer_ = kInitialDropSeconds;
 
-    dragging_ = false;
-    result_ = 0;
+    initGame();
     scheduleUpdate();
     status_ = kStatusInitialDrop;
+
+    addMoveTimeDisplay();
+    disQueue_.reset(engine::Array::create());
+    attackQueue_.reset(engine::Array::create());
+    allListeners_.reset(engine::Array::create());
+    playerListeners_.reset(engine::Array::create());
+    enemyListeners_.reset(engine::Array::create());
+    addHudElements();
+    addWaitingLabel();
+
+    roundText_.clear();
+    game->fightLog.clear();
+    showBGMusic();
     return this;
 }
 
@@ -104,59 +180,25 @@ void GameLayer::readChapterKinds() {
     hasChapterKinds_ = true;
 }
 
-void GameLayer::update(float dt) {
-    if (!GameData::getInstance()->fightRunning) return;
-    switch (status_) {
-        case kStatusInitialDrop:
-            if (allBallDownFinish() || dropTimer_ <= 0) {
-                dropTimer_ = 0;
-                resetBallPosition();
-                status_ = kStatusJoining;
-            } else {
-                dropTimer_ -= dt;
-            }
-            break;
-        case kStatusUnused3:
-            status_ = kStatusMove;
-            break;
-        case kStatusMove:
-            if (checkHasBallChangeSkillInHero(dt)) {
-                inputAllowed_ = false;
-            } else {
-                inputAllowed_ = true;
-                combo_ = 0;
-            }
-            break;
-        case kStatusDissolving:
-            if (!hasXiaoChuAction()) status_ = kStatusRefill;
-            break;
-        case kStatusRefill:
-            if (refillPending_) {
-                refillPending_ = false;
-                moveAction();
-            }
-            break;
-        case kStatusDropping:
-            if (allBallDownFinish()) ballDownLoadFinish();
-            break;
-        default:
-            break;
-    }
-}
-
-int GameLayer::hasXiaoChuAction() {
-    if (curDis_) {
-        engine::Retained<HeroShowAction> running = curDis_;
+int GameLayer::pollShowQueue(engine::Retained<HeroShowAction>& current, engine::Array* queue,
+                             bool stopAfterDeath) {
+    if (current) {
+        engine::Retained<HeroShowAction> running = current;
         if (running->isFinish() != 1) return 1;
-        curDis_.reset();
+        current.reset();
+        if (stopAfterDeath && running->actionType == kShowDie) return 0;
     }
-    if (disQueue_ && !disQueue_->empty()) {
-        curDis_.reset(disQueue_->at<HeroShowAction>(0));
-        disQueue_->removeObjectAtIndex(0);
-        curDis_->startAction();
+    if (queue && !queue->empty()) {
+        current.reset(queue->at<HeroShowAction>(0));
+        queue->removeObjectAtIndex(0);
+        current->startAction();
         return 1;
     }
     return 0;
+}
+
+int GameLayer::hasXiaoChuAction() {
+    return pollShowQueue(curDis_, disQueue_.get(), false);
 }
 
 int GameLayer::hasActionBeforeRound() {

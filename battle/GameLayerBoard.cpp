@@ -10,6 +10,7 @@
 #include "battle/BoardFighter.h"
 #include "battle/GameLayer.h"
 #include "battle/HeroShowAction.h"
+#include "battle/HeroViewController.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -309,10 +310,10 @@ void GameLayer::checkArround(BallViewController* ball, engine::Array* list, engi
 
 void GameLayer::addAttributeBall(int kind, int count) {
     if (player_) player_->changeBallNum(kind, count);
-    showNumChangeAni(kind, count);
+    showNumChangeAni(kind);
 }
 
-void GameLayer::addComBom(int amount, int index, int kind, const engine::Point&) {
+void GameLayer::addComBom(int amount, int index, int kind, const engine::Point& centre) {
     int before = 0, after = 0;
     if (player_) {
         before = player_->ballNum(6);
@@ -320,10 +321,10 @@ void GameLayer::addComBom(int amount, int index, int kind, const engine::Point&)
         after = player_->ballNum(6);
     }
     riloAudio::AudioManager::getInstance()->playBallDisSoundEffect(index, kind);
-    showCombomAni(index, amount > 1);
+    showCombomAni(index, amount > 1, centre);
     const int spBefore = player_ ? player_->spGet(before) : 0;
     const int spAfter = player_ ? player_->spGet(after) : 0;
-    spChange(spAfter != spBefore ? spAfter - spBefore : 1);
+    spChange(spAfter != spBefore ? spAfter - spBefore : 1, dynamic_cast<HeroViewController*>(player_), kOptAdd);
 }
 
 float GameLayer::getXiaoChuTimeForBall(int kind) const {

@@ -6,10 +6,14 @@
 
 #include "battle/BoardFighter.h"
 #include "battle/GameListenerLayer.h"
+#include "battle/HeroActionListeners.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Geometry.h"
 
+namespace engine {
+class Sprite;
+}
 class Hero;
 class HeroShowAction;
 class HpValueObject;
@@ -22,7 +26,7 @@ class SystemConfig;
 // (balls and combo, multipliers, queued skills, the dodge and critical masks of the attack phase)
 // and the damage model that turns them into hit-point changes. Everything is single precision in
 // the order the formulas are written, so both peers of a PvP fight compute the same numbers.
-class HeroViewController : public GameListenerLayer, public BoardFighter {
+class HeroViewController : public GameListenerLayer, public BoardFighter, public ClipFinishTarget {
 public:
     // Used when the fighter's clip stage cannot be loaded, so no frame count divides by zero.
     static constexpr float kDefaultFrameRate = 24.0f;
@@ -91,12 +95,27 @@ public:
     // Phases 21, 31, 42, 52 and 62; null for anything else.
     HeroShowAction* onGamePhase(gamePhase phase, int pass) override;
 
-    // --- animations the show nodes start ---
-    // Until the battle's drawing lands each records its call and finishes a waiting node at once.
+    // --- presentation (HeroViewControllerAni.cpp) ---
+    // Shown; the "enter" clip, whose end the battle layer hears; the attribute clip.
+    void joinBattle();
+    // A clip of the fighter's stage at its place, with its tag; repeat -1 loops. A clip played once
+    // reports its end to movieClipFinish, at once when it cannot be made.
+    QFXMovieClipInstance* createStageInstance(const std::string& clipName, int repeat);
+    void cleanOtherAni();
+    void movieClipFinish(const std::string& clipName) override;
+    void normal();
+    void deadFinish();
+    // Floating labels: pending ones start every tick, stacked in bursts.
+    void tick(float dt);
+    void showLabelAni(int n);
+    void showLabelAni(int n, int op, int value, bool now);
+    void showSkillLabelAni(int id);
+    // The show nodes' animations; a node that waits for a clip finishes at its end.
     void Attack1(HeroShowAction* node);
     void Attack2(HeroShowAction* node);
     void Attack3(HeroShowAction* node);
     void beAttack(HeroShowAction* node, int source);
+    void beAttackAni();
     void heroDieAni(HeroShowAction* node);
     void useSkillAni(Skill* skill, HeroShowAction* node);
     void fenshenShow();
@@ -107,6 +126,9 @@ public:
     void baojiAni();
     void showSkillStatusAni(HeroShowAction* node);
     void changeHeroAttackAttribute(int a, int b);
+    void showSpecialSkillEffect();
+    HeroShowAction* attackEvent();
+    // Bars, timers and value labels.
     void attackChangeAni(int kind, int op, float value);
     void defenceChangeAni(int op, float value);
     void hpChangeAni(int value, int op, bool showLabel, int counterFlag);
@@ -124,6 +146,10 @@ public:
     void attributeAttackChangeAni(int attribute, int op, float value);
     // The animation calls made so far, as "name(arguments)".
     const std::vector<std::string>& animationCalls() const { return animationCalls_; }
+    // Labels waiting for the next tick.
+    engine::Array* getPendingLabels() const { return pendingLabels.get(); }
+    // The skill views still waiting for a shape this round.
+    std::vector<BoardShapeSkill*> skillsWaitingForShape() override;
 
     // --- reading the state ---
     Hero* getHero() const { return hero; }
@@ -216,7 +242,7 @@ private:
 public:
     HeroViewController* clone = nullptr;  // retained
     int labelCounter = 0;
-    int lastLabelTime = 0;
+    long long lastLabelTime = 0;  // milliseconds
 
 private:
     // The fighter across the battle from this one; null without a battle.
@@ -225,9 +251,15 @@ private:
     float attackFactorOf(int kind) const;
     HpValueObject* keep(HpValueObject* change);
     void record(const std::string& call);
-    // Finishes a node that waits for an animation not drawn yet.
-    void recordAndFinish(const std::string& call, HeroShowAction* node);
     HeroShowAction* attackPhase(int kind, int pass);
+    void attackAni(int kind, HeroShowAction* node);
+    void beAttackAniWaiting(HeroShowAction* node);
+    // A clip played once on one of the battle's stages (or a new one added to the parent).
+    QFXMovieClipInstance* playOnStage(QFXMovieClipStage* stage, const std::string& clipName,
+                                      const engine::Point& at, float scale, const std::string& tag);
+    QFXMovieClipStage* addParentStage(const char* name, int z);
+    void playLabel(engine::Sprite* picture, const std::string& clipName, const engine::Point& at, int z,
+                   const std::string& tag);
 
     std::vector<std::string> animationCalls_;
     std::shared_ptr<void> liveness_;

@@ -425,7 +425,7 @@ protected:
         drag({{1, 2}, {0, 2}});
         Outcome out;
         out.statuses =
-            statusesUntil(moveTime > 0 ? kStatusMove : kStatusAttackStart, static_cast<int>(20 / dt));
+            statusesUntil(moveTime >= 1 ? kStatusMove : kStatusAttackStart, static_cast<int>(20 / dt));
         out.rows = boardRows();
         out.counts.assign(fighter.counts, fighter.counts + 7);
         out.draws = drawsMade() - drawsBefore;
@@ -451,7 +451,8 @@ TEST_F(CascadeTest, ARefillThatCompletesARunCascadesUntilTheBoardIsStill) {
     EXPECT_EQ(timeLeft.draws, 6) << "three new balls per refill, one draw each";
     EXPECT_FALSE(hasLine(timeLeft.rows));
 
-    const Outcome timeUp = play(kFrame, 0);
+    // The time runs out while the first group dissolves: the cascade still plays out.
+    const Outcome timeUp = play(kFrame, 0.25f);
     EXPECT_EQ(timeUp.statuses, (std::vector<int>{7, 8, 9, 7, 8, 9, 10}));
 }
 
@@ -475,8 +476,8 @@ TEST_F(BoardTest, BlocksCrumbleAtTheRoundStartTheirLifetimeAllows) {
     movePhaseOn({"123451", "345123", "51#345", "23#512", "451234"});
     battle->ballAt(2, 2)->blockLife = 2;
     engine::AudioEngine::getInstance().clearLog();
-    // As the round start runs it: the refill waits for the pre-round action.
-    battle->chageStatus(kStatusNewRound);
+    // Called as the round start calls it, in a status of no work of its own.
+    battle->chageStatus(kStatusNever6);
     ASSERT_TRUE(battle->checkHasBallChangeActionBeforRound());
     HeroShowAction* crumble = battle->preRoundAction();
     ASSERT_NE(crumble, nullptr);
@@ -652,9 +653,11 @@ TEST_F(DrawnBoardTest, TheBoardDrawsItsBallsInTheirColours) {
             EXPECT_NEAR(got.g, kinds[kind].g, 6) << column << "," << row;
             EXPECT_NEAR(got.b, kinds[kind].b, 6) << column << "," << row;
         }
-    // Between the cells nothing is drawn.
+    // Below the board, left of the first cell, only the battle's background shows: no ball colour.
     const testing_support::Rgba gap = frame.at(4, 960 - 4);
-    EXPECT_LT(gap.r + gap.g + gap.b, 30);
+    for (int kind = 1; kind <= 5; ++kind)
+        EXPECT_GT(std::abs(gap.r - kinds[kind].r) + std::abs(gap.g - kinds[kind].g) + std::abs(gap.b - kinds[kind].b), 18)
+            << "kind " << kind;
 }
 
 TEST_F(BoardTest, BallsTakenOffBySkillsRefillInTheMovePhaseUnlessTheBoardIsHeld) {

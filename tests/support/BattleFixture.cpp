@@ -2,27 +2,77 @@
 
 #include "app/GameData.h"
 #include "battle/BallViewController.h"
+#include "battle/Hero.h"
+#include "battle/HeroViewController.h"
 #include "data/AreaConfig.h"
 #include "engine/platform/AudioEngine.h"
+#include "pvp/model/PlayData.h"
 #include "tests/support/JsonConfig.h"
 #include "util/AudioManager.h"
 
 namespace testing_support {
+
+void ControllerRecorder::sendMyPkData(std::shared_ptr<model::PlayData> data) {
+    calls.push_back("sendMyPkData");
+    sent.push_back(std::move(data));
+}
+
+void TutorialStandIn::showNextStep() {
+    advanced.push_back(current);
+    if (script.empty()) {
+        ++current;
+    } else {
+        current = script.front();
+        script.erase(script.begin());
+    }
+}
+
+DialogRecorder* DialogRecorder::create(GameLayer* layer, const BattleDialogRequest& request) {
+    auto* dialog = new DialogRecorder();
+    dialog->init();
+    dialog->autorelease();
+    dialog->layer = layer;
+    dialog->request = request;
+    return dialog;
+}
+
+void DialogRecorder::press(int choice) {
+    // The layer outlives its dialogs; a dialog it has closed has no parent.
+    if (!layer || !getParent()) return;
+    if (request.kind == BattleDialogKind::Relive) {
+        layer->relive(choice == 1);
+    } else {
+        layer->quitDialog(choice);
+    }
+}
+
+void MainSceneStandIn::quitMiniGame() {
+    ++quit;
+    if (onQuit) onQuit();
+}
 
 void BattleFixture::SetUp() {
     ScreenFixture::SetUp();
     GameData* game = GameData::getInstance();
     game->fightRunning = true;
     game->fightMode = 0;
-    game->currentChapter = nullptr;
+    game->setCurrentChapter(nullptr);
 }
 
 void BattleFixture::TearDown() {
     if (battle) battle->removeFromParentAndCleanup(true);
     battle = nullptr;
+    dialogs.clear();
+    step();
     if (random) random->release();
     random = nullptr;
-    GameData::getInstance()->currentChapter = nullptr;
+    GameLayer::setDialogFactory(nullptr);
+    BattleOnlineController::install(nullptr);
+    BattleTutorial::install(nullptr);
+    GameData* game = GameData::getInstance();
+    if (game->mainScene == &mainScene) game->mainScene = nullptr;
+    if (game->messagePresenter == &messages) game->setMessagePresenter(nullptr);
+    game->setCurrentChapter(nullptr);
     ScreenFixture::TearDown();
 }
 
@@ -34,8 +84,7 @@ ChapterConfig* BattleFixture::useChapterBlocks(const std::string& blocks) {
     Json::StreamWriterBuilder writer;
     ChapterConfig* chapter = ChapterConfig::generateByAmf(amf(Json::writeString(writer, row)));
     EXPECT_NE(chapter, nullptr);
-    keepChapter_.reset(chapter);
-    GameData::getInstance()->currentChapter = chapter;
+    GameData::getInstance()->setCurrentChapter(chapter);
     return chapter;
 }
 
@@ -180,6 +229,191 @@ int BattleFixture::drawsMade() const {
         copy.rand_int();
     }
     return -1;
+}
+
+// --- whole battles ---
+
+Hero* BattleFixture::record(int side, int level, float attack, float defence, int hp, int sp) {
+    Hero* hero = Hero::create();
+    hero->setCurSide(side);
+    hero->setLevel(level);
+    hero->setGid(side == 0 ? 7 : 0);
+    hero->setCType(1);
+    hero->setBaseAttack1(attack);
+    hero->setBaseAttack2(attack);
+    hero->setBaseAttack3(attack);
+    hero->setBaseDefence(defence);
+    hero->setTotalHp(hp);
+    hero->setCurHp(hp);
+    hero->setMaxReHp(hp);
+    hero->setTotalSp(sp);
+    hero->setAttFrame1(12);
+    hero->setAttFrame2(12);
+    hero->setAttFrame3(12);
+    hero->setSkillList(engine::Array::create());
+    return hero;
+}
+
+void BattleFixture::setTeams(const std::vector<Hero*>& own, const std::vector<Hero*>& enemy) {
+    GameData* game = GameData::getInstance();
+    auto team = [](const std::vector<Hero*>& heroes) {
+        engine::Array* list = engine::Array::create();
+        for (Hero* hero : heroes) list->addObject(hero);
+        return list;
+    };
+    game->setFightTeams(team(own), team(enemy));
+}
+
+RecordingBattle* BattleFixture::startFight(uint32_t seed, int mode) {
+    GameData* game = GameData::getInstance();
+    game->fightMode = mode;
+    game->fightRunning = true;
+    BattleOnlineController::install(&controller);
+    BattleTutorial::install(&tutorial);
+    game->mainScene = &mainScene;
+    game->setMessagePresenter(&messages);
+    mainScene.onQuit = [this] {
+        ++handOvers;
+        if (battle) battle->removeFromParentAndCleanup(true);
+        battle = nullptr;
+    };
+    GameLayer::setDialogFactory([this](GameLayer* layer, const BattleDialogRequest& request) -> engine::Node* {
+        DialogRecorder* dialog = DialogRecorder::create(layer, request);
+        dialogs.emplace_back(dialog);
+        return dialog;
+    });
+    if (!random) random = new CustomerRandom();
+    random->seed = seed;
+    seedGiven = seed;
+    battle = CustomerLayer::createWithPriority<RecordingBattle>(kBattlePriority);
+    scene()->addChild(battle, 0);
+    battle->initWithRandom(random);
+    hpSeen_[0] = hpSeen_[1] = 0;
+    lastRoot_ = nullptr;
+    movesRound_ = -1;
+    movesMade_ = 0;
+    noteHp();
+    return battle;
+}
+
+DialogRecorder* BattleFixture::lastDialog() const {
+    return dialogs.empty() ? nullptr : dialogs.back().get();
+}
+
+bool BattleFixture::findSwap(std::pair<int, int>& from, std::pair<int, int>& to) const {
+    if (!battle) return false;
+    auto kindAt = [&](int c, int r, int fc, int fr, int tc, int tr) {
+        if (c == fc && r == fr) std::tie(c, r) = std::make_pair(tc, tr);
+        else if (c == tc && r == tr) std::tie(c, r) = std::make_pair(fc, fr);
+        const BallViewController* ball = battle->ballAt(c, r);
+        return ball && ball->canbeDis() ? ball->kind : 0;
+    };
+    auto makesLine = [&](int fc, int fr, int tc, int tr) {
+        for (int r = 0; r < GameLayer::kRows; ++r)
+            for (int c = 0; c < GameLayer::kColumns; ++c) {
+                const int k = kindAt(c, r, fc, fr, tc, tr);
+                if (!k) continue;
+                if (c + 2 < GameLayer::kColumns && kindAt(c + 1, r, fc, fr, tc, tr) == k &&
+                    kindAt(c + 2, r, fc, fr, tc, tr) == k)
+                    return true;
+                if (r + 2 < GameLayer::kRows && kindAt(c, r + 1, fc, fr, tc, tr) == k &&
+                    kindAt(c, r + 2, fc, fr, tc, tr) == k)
+                    return true;
+            }
+        return false;
+    };
+    for (int r = 0; r < GameLayer::kRows; ++r)
+        for (int c = 0; c < GameLayer::kColumns; ++c) {
+            const BallViewController* ball = battle->ballAt(c, r);
+            if (!ball || !ball->canBeSelect()) continue;
+            for (const auto& d : {std::make_pair(1, 0), std::make_pair(0, 1)}) {
+                const int tc = c + d.first, tr = r + d.second;
+                const BallViewController* other = battle->ballAt(tc, tr);
+                if (!other || !other->canBeSelect() || other->kind == ball->kind) continue;
+                if (makesLine(c, r, tc, tr)) {
+                    from = {c, r};
+                    to = {tc, tr};
+                    return true;
+                }
+            }
+        }
+    return false;
+}
+
+void BattleFixture::noteHp() {
+    if (!battle || !battle->playerView() || !battle->enemyView()) return;
+    if (battle->attackQueue() && !battle->attackQueue()->empty()) return;
+    hpSeen_[0] = battle->playerView()->getHero()->getCurHp();
+    hpSeen_[1] = battle->enemyView()->getHero()->getCurHp();
+}
+
+void BattleFixture::readPhaseIfNew() {
+    if (!battle || !battle->attackQueue() || battle->attackQueue()->empty()) return;
+    HeroShowAction* root = battle->attackQueue()->at<HeroShowAction>(0);
+    if (root == lastRoot_) return;
+    lastRoot_ = root;
+    PhaseReading reading;
+    HeroViewController* views[2] = {battle->playerView(), battle->enemyView()};
+    for (int side = 0; side < 2; ++side) {
+        reading.hpBefore[side] = hpSeen_[side];
+        reading.hpAfter[side] = views[side]->getHero()->getCurHp();
+        engine::Array* list = engine::Array::create();
+        root->getHpChangeList(list, views[side]);
+        for (engine::Object* object : *list) {
+            auto* value = static_cast<HpValueObject*>(object);
+            reading.shownChange[side] += value->getType() == HpValueObject::kLoss ? -value->getValue() : value->getValue();
+        }
+        reading.dodgeMask[side] = views[side]->dodgeMask;
+        reading.criticalMask[side] = views[side]->criticalMask;
+    }
+    for (int kind = 1; kind <= 6; ++kind) reading.balls[kind - 1] = views[0]->ballNum(kind);
+    reading.seed = battle->phaseSeed();
+    reading.playerFirst = battle->getPlayerFirst();
+    phases.push_back(reading);
+}
+
+void BattleFixture::stepFight() {
+    noteHp();
+    step(1, frameDt);
+    ++framesPlayed;
+    GameData* game = GameData::getInstance();
+    if (game->fightRunning) {
+        fightLog = game->fightLog;
+        fightDetail = game->fightDetail;
+    }
+    if (!battle) return;
+    readPhaseIfNew();
+    if (statuses.empty() || statuses.back() != battle->getStatus()) statuses.push_back(battle->getStatus());
+}
+
+bool BattleFixture::playToEnd(int maxFrames) {
+    GameData* game = GameData::getInstance();
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (!battle || !game->fightRunning) return handOvers > 0 || !game->fightRunning;
+        // A new round begins after each phase (the round counter restarts with every duel).
+        if (static_cast<int>(phases.size()) != movesRound_) {
+            movesRound_ = static_cast<int>(phases.size());
+            movesMade_ = 0;
+        }
+        if (playMoves && movesMade_ < movesPerRound && battle->getStatus() == kStatusMove &&
+            battle->boardInputAllowed() && !battle->isDragging() && battle->moveTimeLeft() > 0.3f) {
+            std::pair<int, int> from, to;
+            if (findSwap(from, to)) {
+                ++movesMade_;
+                drag({from, to});
+                continue;
+            }
+        }
+        if (battle->getStatus() == kStatusRevive && reviveChoice >= 0) {
+            DialogRecorder* dialog = lastDialog();
+            if (dialog && dialog->request.kind == BattleDialogKind::Relive && dialog->getParent()) {
+                dialog->press(reviveChoice);
+                continue;
+            }
+        }
+        stepFight();
+    }
+    return !battle || !game->fightRunning;
 }
 
 }  // namespace testing_support

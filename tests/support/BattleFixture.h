@@ -1,17 +1,101 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/MainSceneHooks.h"
+#include "battle/BattleOnlineController.h"
+#include "battle/BattleTutorial.h"
 #include "battle/BoardFighter.h"
 #include "battle/GameLayer.h"
 #include "data/AreaConfig.h"
 #include "engine/base/Geometry.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/ScreenFixture.h"
 #include "util/CustomerRandom.h"
 
+class Hero;
+namespace model {
+class PlayData;
+}
+
 namespace testing_support {
+
+// The online PvP controller with every call recorded and the records sent kept.
+class ControllerRecorder : public BattleOnlineController {
+public:
+    int getMatchMode() const override { return matchMode; }
+    int getTowerFloor() const override { return towerFloor; }
+    bool isOpponentReady() const override { return opponentReady; }
+    void sendIJoinGameSuccReq() override { calls.push_back("sendIJoinGameSuccReq"); }
+    void sendMyPkData(std::shared_ptr<model::PlayData> data) override;
+    void sendSkill(int index) override { calls.push_back("sendSkill(" + std::to_string(index) + ")"); }
+    void sendOppTimeOut() override { calls.push_back("sendOppTimeOut"); }
+    void FightShowFinish(int result) override { calls.push_back("FightShowFinish(" + std::to_string(result) + ")"); }
+    void QuitFromFight() override { calls.push_back("QuitFromFight"); }
+
+    int matchMode = 2;
+    int towerFloor = 0;
+    bool opponentReady = true;
+    std::vector<std::string> calls;
+    std::vector<std::shared_ptr<model::PlayData>> sent;
+};
+
+// The tutorial director in a test: its step and flags set by hand; each advance records the step it
+// left and moves to the next scripted step (or the step + 1).
+class TutorialStandIn : public BattleTutorial {
+public:
+    bool inTutorial() const override { return active; }
+    int step() const override { return active ? current : 9999; }
+    bool timerPaused() const override { return paused; }
+    bool demonstration() const override { return demo; }
+    void showNextStep() override;
+
+    bool active = false;
+    int current = 0;
+    bool paused = false;
+    bool demo = false;
+    std::vector<int> script;    // the steps that follow, in order
+    std::vector<int> advanced;  // the steps left by showNextStep
+};
+
+// A dialog the battle opened; its buttons call back as the real dialogs' do.
+class DialogRecorder : public engine::Node {
+public:
+    static DialogRecorder* create(GameLayer* layer, const BattleDialogRequest& request);
+    // Revive dialog: 1 revives, 0 refuses. Quit dialog: quitDialog(choice).
+    void press(int choice);
+    BattleDialogRequest request;
+    GameLayer* layer = nullptr;
+};
+
+// The main scene as the fight session asks it: taking the battle down removes the battle layer.
+class MainSceneStandIn : public MainSceneHooks {
+public:
+    void sessionTimeOut() override {}
+    void playerDataNeedSync() override {}
+    void systemMainTainning(const std::string&) override {}
+    void enterMiniGame() override { ++entered; }
+    void quitMiniGame() override;
+    int entered = 0;
+    int quit = 0;
+    std::function<void()> onQuit;
+};
+
+// What one attack phase did, read right after it was computed.
+struct PhaseReading {
+    int balls[6] = {0, 0, 0, 0, 0, 0};  // the player's counts of kinds 1 to 5 and its combo
+    int hpBefore[2] = {0, 0};           // player, enemy
+    int hpAfter[2] = {0, 0};
+    int shownChange[2] = {0, 0};  // signed sum of the tree's HP changes on each fighter
+    uint32_t seed = 0;
+    int dodgeMask[2] = {0, 0};
+    int criticalMask[2] = {0, 0};
+    bool playerFirst = true;
+};
 
 // The player's fighter as the board sees it, recording what the board does to it.
 class FakeFighter : public BoardFighter {
@@ -37,9 +121,18 @@ public:
 // The battle layer with its HUD calls recorded.
 class RecordingBattle : public GameLayer {
 public:
-    void showCombomAni(int index, bool doubled) override { combos.emplace_back(index, doubled); }
-    void spChange(int amount) override { spGains.push_back(amount); }
-    void updateSingleSkillIcon(BoardShapeSkill* skill) override { refreshedIcons.push_back(skill); }
+    void showCombomAni(int index, bool doubled, const engine::Point& at) override {
+        combos.emplace_back(index, doubled);
+        GameLayer::showCombomAni(index, doubled, at);
+    }
+    void spChange(int amount, HeroViewController* fighter, int op) override {
+        spGains.push_back(amount);
+        GameLayer::spChange(amount, fighter, op);
+    }
+    void updateSingleSkillIcon(BoardShapeSkill* skill) override {
+        refreshedIcons.push_back(skill);
+        GameLayer::updateSingleSkillIcon(skill);
+    }
     std::vector<std::pair<int, bool>> combos;
     std::vector<int> spGains;
     std::vector<BoardShapeSkill*> refreshedIcons;
@@ -89,13 +182,59 @@ public:
     // Draws made on the battle generator since the seed it was given (-1 beyond 1,000,000).
     int drawsMade() const;
 
+    // --- whole battles ---
+    // A record made through its setters: side, level, attacks, defence, HP and SP.
+    static Hero* record(int side, int level = 10, float attack = 100.0f, float defence = 0.0f, int hp = 1000,
+                        int sp = 100);
+    // Both teams of the game state (retained for it, as the fight session keeps them).
+    void setTeams(const std::vector<Hero*>& own, const std::vector<Hero*>& enemy);
+    // The battle layer of a whole fight in that mode, built with a generator of that seed, its fighters
+    // taken from the teams; the controller, tutorial, dialog and main-scene recorders installed.
+    RecordingBattle* startFight(uint32_t seed, int mode = 0);
+    // An adjacent swap of two movable balls that makes a line of three, the first in board order.
+    bool findSwap(std::pair<int, int>& from, std::pair<int, int>& to) const;
+    // One frame of the fight, with the readers below brought up to date.
+    void stepFight();
+    // Frames until the battle hands over (the game state's fight ends) or `maxFrames`; in every move
+    // phase with time left a swap found on the board is dragged. False when it never handed over.
+    bool playToEnd(int maxFrames);
+    // The choice pressed on a revive dialog when it opens (-1 leaves it open).
+    int reviveChoice = 0;
+    // Drags in the move phase (off: the timer runs out with the board untouched), at most this many a
+    // round, so the same seed plays the same moves at any frame rate.
+    bool playMoves = true;
+    int movesPerRound = 1;
+    // The last dialog opened, or null.
+    DialogRecorder* lastDialog() const;
+
+    // Readers, kept across the hand-over (which clears the game state's log).
+    std::vector<int> statuses;  // every status after a frame, repeats dropped
+    std::string fightLog;
+    std::string fightDetail;
+    std::vector<PhaseReading> phases;
+    std::vector<engine::Retained<DialogRecorder>> dialogs;
+    ControllerRecorder controller;
+    TutorialStandIn tutorial;
+    MainSceneStandIn mainScene;
+    MessageRecorder messages;
+    int handOvers = 0;
+    int framesPlayed = 0;
+
     RecordingBattle* battle = nullptr;
     CustomerRandom* random = nullptr;
     FakeFighter fighter;
     uint32_t seedGiven = 0;
 
+    // The phase just computed (its tree still queued) is read once; tests call it after delivering
+    // a record that started a phase between frames.
+    void readPhaseIfNew();
+
 private:
-    engine::Retained<ChapterConfig> keepChapter_;
+    void noteHp();
+    int hpSeen_[2] = {0, 0};
+    int movesRound_ = -1;
+    int movesMade_ = 0;
+    const HeroShowAction* lastRoot_ = nullptr;
 };
 
 }  // namespace testing_support

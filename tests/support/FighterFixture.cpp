@@ -93,27 +93,6 @@ void FighterFixture::loadTables(const std::string& extraSections) {
     GameData::getInstance()->setConfigRegistry(registryFromJson(sections));
 }
 
-Hero* FighterFixture::record(int side, int level, float attack, float defence, int hp, int sp) {
-    Hero* hero = Hero::create();
-    hero->setCurSide(side);
-    hero->setLevel(level);
-    hero->setGid(side == 0 ? 7 : 0);
-    hero->setCType(1);
-    hero->setBaseAttack1(attack);
-    hero->setBaseAttack2(attack);
-    hero->setBaseAttack3(attack);
-    hero->setBaseDefence(defence);
-    hero->setTotalHp(hp);
-    hero->setCurHp(hp);
-    hero->setMaxReHp(hp);
-    hero->setTotalSp(sp);
-    hero->setAttFrame1(12);
-    hero->setAttFrame2(12);
-    hero->setAttFrame3(12);
-    hero->setSkillList(engine::Array::create());
-    return hero;
-}
-
 PlayerHero* FighterFixture::ownedHero(int level) {
     PlayerHero* hero = PlayerHero::createPlayerHero(1001);
     hero->level = level;

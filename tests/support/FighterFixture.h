@@ -60,6 +60,8 @@ public:
 // 1000 HP and 200 SP, a soldier kind 3001 and a guild boss 5001; engine::Random is seeded per test.
 class FighterFixture : public BattleFixture {
 protected:
+    FighterFixture() = default;
+    explicit FighterFixture(Options options) : BattleFixture(options) {}
     static constexpr uint64_t kSeed = 20251227;
     void SetUp() override;
     void TearDown() override;
@@ -69,9 +71,6 @@ public:
     void loadTables(const std::string& extraSections = "");
     SystemConfig* config() const { return SystemConfig::current(); }
 
-    // A record made through its setters: side, level, attacks, defence, HP and SP.
-    static Hero* record(int side, int level = 10, float attack = 100.0f, float defence = 0.0f, int hp = 1000,
-                        int sp = 100);
     // An owned hero of growth row 1001 at a level, and its record on a side.
     static PlayerHero* ownedHero(int level = 10);
     static Hero* ownedRecord(int side, int level = 10);

@@ -252,10 +252,9 @@ bool parseSource(const std::string& json, const std::string& baseDir, Package& o
                        package.mode))
         return fail(error, "texture mode is none, paired, embedded, both or zip");
     package.embeddedName = texture.get("name", "texture.png").asString();
+    // A paired texture without a name takes the package's own with ".png", so one source can be
+    // packed under several names.
     package.pairedFile = texture.get("file", "").asString();
-    if ((package.mode == TextureMode::Paired || package.mode == TextureMode::Both) &&
-        package.pairedFile.empty())
-        return fail(error, "a paired texture names its file");
     if (package.mode != TextureMode::None && package.atlas.width <= 0)
         return fail(error, "the texture needs an atlas");
     if ((package.mode == TextureMode::Embedded || package.mode == TextureMode::Both) && package.version < 2)
@@ -466,8 +465,10 @@ bool writePackage(const Package& package, const std::string& outPath, std::strin
     }
     if (package.mode == TextureMode::Paired || package.mode == TextureMode::Both) {
         std::vector<uint8_t> png;
-        if (!encodeAtlas(package, png, error) ||
-            !write((out.parent_path() / package.pairedFile).string(), png))
+        const std::string paired =
+            package.pairedFile.empty() ? fs::path(out).replace_extension(".png").string()
+                                       : (out.parent_path() / package.pairedFile).string();
+        if (!encodeAtlas(package, png, error) || !write(paired, png))
             return false;
     }
     return write(outPath, ani);

@@ -1,5 +1,6 @@
 #include "tools/picture/Picture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -207,6 +208,62 @@ BitmapFont makeBitmapFont(const std::vector<Glyph>& glyphs, const std::string& f
                     " xoffset=0 yoffset=0 xadvance=" + std::to_string(glyphW + scale) + " page=0 chnl=15\n";
     }
     return font;
+}
+
+namespace {
+
+std::string rectText(int x, int y, int w, int h) {
+    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
+           std::to_string(h) + "}}";
+}
+
+std::string atlasFrameText(const std::string& name, int x, int y, int w, int h, bool rotated) {
+    return "    <key>" + name + "</key>\n    <dict>\n      <key>frame</key><string>" + rectText(x, y, w, h) +
+           "</string>\n      <key>offset</key><string>{0,0}</string>\n      <key>rotated</key>" +
+           (rotated ? "<true/>" : "<false/>") + "\n      <key>sourceSize</key><string>{" + std::to_string(w) +
+           "," + std::to_string(h) + "}</string>\n    </dict>\n";
+}
+
+}  // namespace
+
+Atlas makeAtlas(const std::vector<AtlasFrame>& frames, const std::string& pageFile) {
+    const int gap = 2;
+    struct Placed {
+        Canvas stored;
+        int x = 0, y = 0;
+    };
+    std::vector<Placed> placed;
+    int x = 0, y = 0, rowHeight = 0, width = 0;
+    for (const AtlasFrame& frame : frames) {
+        Placed p;
+        p.stored = frame.rotated ? frame.canvas.turnedClockwise() : frame.canvas;
+        if (x > 0 && x + p.stored.width > kAtlasRowWidth) {
+            x = 0;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+        p.x = x;
+        p.y = y;
+        x += p.stored.width + gap;
+        rowHeight = std::max(rowHeight, p.stored.height);
+        width = std::max(width, p.x + p.stored.width);
+        placed.push_back(std::move(p));
+    }
+    Atlas atlas;
+    atlas.page = Canvas(width, y + rowHeight);
+    atlas.plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        atlas.page.paste(placed[i].stored, placed[i].x, placed[i].y);
+        // The frame rectangle is the upright size; a turned frame lies on its side in the page.
+        atlas.plist += atlasFrameText(frames[i].name, placed[i].x, placed[i].y, frames[i].canvas.width,
+                                      frames[i].canvas.height, frames[i].rotated);
+    }
+    atlas.plist += "  </dict>\n  <key>metadata</key>\n  <dict>\n    <key>format</key><integer>2</integer>\n"
+                   "    <key>textureFileName</key><string>" +
+                   pageFile + "</string>\n  </dict>\n</dict>\n</plist>\n";
+    return atlas;
 }
 
 }  // namespace picture

@@ -62,6 +62,21 @@ struct BitmapFont {
 BitmapFont makeBitmapFont(const std::vector<Glyph>& glyphs, const std::string& face, const std::string& pageFile,
                           int scale, const uint8_t ink[4]);
 
+// A sprite-frame atlas: the frames side by side in rows of at most kAtlasRowWidth pixels, 2 pixels
+// apart so smooth sampling does not bleed between them, each stored upright or turned a quarter
+// clockwise; the property list (format 2) names the page `pageFile`.
+constexpr int kAtlasRowWidth = 2048;
+struct AtlasFrame {
+    std::string name;
+    Canvas canvas;  // upright
+    bool rotated = false;
+};
+struct Atlas {
+    std::string plist;
+    Canvas page;
+};
+Atlas makeAtlas(const std::vector<AtlasFrame>& frames, const std::string& pageFile);
+
 // The canvas as an RGBA PNG, written atomically.
 bool writePng(const std::string& path, const Canvas& canvas, std::string& error);
 // The canvas as PNG bytes.

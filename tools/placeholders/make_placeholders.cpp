@@ -22,9 +22,10 @@ constexpr int kJpegQuality = 90;
 struct Entry {
     std::string output;
     Canvas canvas;
-    // A bitmap font: the ".fnt" text; the canvas is its page, written beside it.
-    bool font = false;
-    std::string fnt;
+    // A bitmap font or an atlas: the ".fnt" or ".plist" text; the canvas is its page, written beside
+    // it with ".png".
+    bool paged = false;
+    std::string text;
 };
 
 constexpr int kFontScale = 3;
@@ -56,9 +57,55 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The page picture of a font: the ".fnt" name with ".png".
-std::string pageOf(const std::string& fnt) {
-    return fnt.substr(0, fnt.size() - 4) + ".png";
+// The page picture of a font or an atlas: its name with ".png" for the extension.
+std::string pageOf(const std::string& file) {
+    return std::filesystem::path(file).replace_extension(".png").string();
+}
+
+// One picture from the words after its kind: "flat WIDTH HEIGHT RRGGBBAA" or "picture SOURCE".
+bool parseCanvas(const std::string& src, const std::string& kind, std::istringstream& in, const std::string& where,
+                 Canvas& out) {
+    if (kind == "flat") {
+        int width = 0, height = 0;
+        std::string colour, rest;
+        uint8_t rgba[4];
+        if (!(in >> width >> height >> colour) || (in >> rest) || width < 1 || height < 1 ||
+            width > kMaxSide || height > kMaxSide || !parseColour(colour, rgba))
+            return fail(where + "expected flat OUTPUT WIDTH HEIGHT RRGGBBAA");
+        out = Canvas(width, height);
+        out.fill(rgba);
+        return true;
+    }
+    std::string source, rest;
+    if (!(in >> source) || (in >> rest) || !safeOutput(source)) return fail(where + "expected picture OUTPUT SOURCE");
+    std::string error;
+    return picture::readPictureFile(src + "/" + source, out, error) || fail(where + error);
+}
+
+// An atlas's frame list: one "flat NAME WIDTH HEIGHT RRGGBBAA" or "picture NAME SOURCE" a line.
+bool parseAtlas(const std::string& src, const std::string& list, const std::string& page, const std::string& where,
+                Entry& out) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!picture::readSourceLines(src + "/" + list, lines, error)) return fail(where + error);
+    std::vector<picture::AtlasFrame> frames;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string at = where + list + ":" + std::to_string(i + 1) + ": ";
+        std::istringstream in(lines[i]);
+        std::string kind;
+        picture::AtlasFrame frame;
+        in >> kind >> frame.name;
+        if ((kind != "flat" && kind != "picture") || frame.name.empty())
+            return fail(at + "expected flat NAME ... or picture NAME ...");
+        if (!parseCanvas(src, kind, in, at, frame.canvas)) return false;
+        frames.push_back(std::move(frame));
+    }
+    if (frames.empty()) return fail(where + list + " lists no frame");
+    picture::Atlas atlas = picture::makeAtlas(frames, std::filesystem::path(page).filename().string());
+    out.paged = true;
+    out.text = std::move(atlas.plist);
+    out.canvas = std::move(atlas.page);
+    return true;
 }
 
 bool parseLine(const std::string& src, const std::string& line, int number, Entry& out) {
@@ -67,23 +114,12 @@ bool parseLine(const std::string& src, const std::string& line, int number, Entr
     std::string kind;
     in >> kind >> out.output;
     if (!safeOutput(out.output)) return fail(where + "bad output name \"" + out.output + "\"");
-    if (kind == "flat") {
-        int width = 0, height = 0;
-        std::string colour, rest;
-        uint8_t rgba[4];
-        if (!(in >> width >> height >> colour) || (in >> rest) || width < 1 || height < 1 ||
-            width > kMaxSide || height > kMaxSide || !parseColour(colour, rgba))
-            return fail(where + "expected flat OUTPUT WIDTH HEIGHT RRGGBBAA");
-        out.canvas = Canvas(width, height);
-        out.canvas.fill(rgba);
-        return true;
-    }
-    if (kind == "picture") {
-        std::string source, rest;
-        if (!(in >> source) || (in >> rest) || !safeOutput(source))
-            return fail(where + "expected picture OUTPUT SOURCE");
-        std::string error;
-        return picture::readPictureFile(src + "/" + source, out.canvas, error) || fail(where + error);
+    if (kind == "flat" || kind == "picture") return parseCanvas(src, kind, in, where, out.canvas);
+    if (kind == "atlas") {
+        std::string list, rest;
+        if (!(in >> list) || (in >> rest) || !safeOutput(list) || !endsWith(out.output, ".plist"))
+            return fail(where + "expected atlas OUTPUT.plist FRAMES");
+        return parseAtlas(src, list, pageOf(out.output), where, out);
     }
     if (kind == "font") {
         std::string source, rest;
@@ -96,24 +132,23 @@ bool parseLine(const std::string& src, const std::string& line, int number, Entr
         picture::BitmapFont font = picture::makeBitmapFont(
             glyphs, std::filesystem::path(out.output).stem().string(), std::filesystem::path(page).filename().string(),
             kFontScale, kFontInk);
-        out.font = true;
-        out.fnt = std::move(font.fnt);
+        out.paged = true;
+        out.text = std::move(font.fnt);
         out.canvas = std::move(font.page);
         return true;
     }
     return fail(where + "unknown kind \"" + kind + "\"");
 }
 
-
 bool write(const std::string& out, const Entry& entry) {
     const std::string path = out + "/" + entry.output;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error) return fail("cannot make the folder of " + path);
-    if (entry.font) {
+    if (entry.paged) {
         std::string why;
         return (picture::writePng(out + "/" + pageOf(entry.output), entry.canvas, why) || fail(why)) &&
-               (engine::FileUtils::writeFileAtomically(path, entry.fnt) || fail("cannot write " + path));
+               (engine::FileUtils::writeFileAtomically(path, entry.text) || fail("cannot write " + path));
     }
     if (endsWith(entry.output, ".jpg")) {
         std::vector<unsigned char> bytes;

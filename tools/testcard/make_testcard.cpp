@@ -38,34 +38,12 @@ bool writePng(const std::string& path, const Canvas& canvas) {
     return picture::writePng(path, canvas, error) || fail(error);
 }
 
-std::string rectText(int x, int y, int w, int h) {
-    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
-           std::to_string(h) + "}}";
-}
-
-std::string atlasFrame(const std::string& name, int x, int y, int w, int h, bool rotated) {
-    return "    <key>" + name + "</key>\n    <dict>\n      <key>frame</key><string>" + rectText(x, y, w, h) +
-           "</string>\n      <key>offset</key><string>{0,0}</string>\n      <key>rotated</key>" +
-           (rotated ? "<true/>" : "<false/>") + "\n      <key>sourceSize</key><string>{" + std::to_string(w) +
-           "," + std::to_string(h) + "}</string>\n    </dict>\n";
-}
-
 bool makeAtlas(const std::string& src, const std::string& out) {
     Canvas arrow(0, 0);
     if (!readPicture(src + "/arrow.txt", arrow)) return false;
-    Canvas turned = arrow.turnedClockwise();
-    const int gap = 2;  // keeps smooth sampling from bleeding between frames
-    Canvas atlas(arrow.width + gap + turned.width, std::max(arrow.height, turned.height));
-    atlas.paste(arrow, 0, 0);
-    atlas.paste(turned, arrow.width + gap, 0);
-    std::string plist =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n" +
-        atlasFrame("arrow.png", 0, 0, arrow.width, arrow.height, false) +
-        atlasFrame("arrow_rotated.png", arrow.width + gap, 0, arrow.width, arrow.height, true) +
-        "  </dict>\n  <key>metadata</key>\n  <dict>\n    <key>format</key><integer>2</integer>\n"
-        "    <key>textureFileName</key><string>atlas.png</string>\n  </dict>\n</dict>\n</plist>\n";
-    return writePng(out + "/atlas.png", atlas) && writeText(out + "/atlas.plist", plist);
+    const picture::Atlas atlas =
+        picture::makeAtlas({{"arrow.png", arrow, false}, {"arrow_rotated.png", arrow, true}}, "atlas.png");
+    return writePng(out + "/atlas.png", atlas.page) && writeText(out + "/atlas.plist", atlas.plist);
 }
 
 // Ten cells of 24 x 30 pixels (12 x 15 points at content scale 2), '0' first.

@@ -102,6 +102,12 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"skill2001.json", "var/skill/ani/2001.ani"},
         {"game.json", "game/game.ani"},
         {"mapicon.json", "animation/tools/mapicon.ani"},
+        {"text.json", "game/text.ani"},
+        {"skill_effects.json", "game/skill.ani"},
+        {"skill_icon.json", "game/skill_icon.ani"},
+        {"piao.json", "game/piao.ani"},
+        {"special_attack.json", "game/specialAttackEffect.ani"},
+        {"fighter.json", "var/animation/hero/ani/1011.ani"},
     };
     int checked = 0;
     for (const auto& [source, output] : samples) {
