@@ -24,7 +24,7 @@
 #include "engine/base/Value.h"
 #include "engine/platform/NotificationCenter.h"
 #include "net/amf/OrnASObject.h"
-#include "screens/front/TutoHelper.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
 #include "tests/support/RequestRecorder.h"
