@@ -91,9 +91,11 @@ BENCHMARK(BM_WorldMapPage)->Unit(benchmark::kMillisecond);
 
 void BM_ColorMapDecodeBaseline(benchmark::State& state) {
     World world;
-    const std::string path = engine::FileUtils::getInstance().fullPathForFilename("ui/map/map_color_block.png");
+    const std::string path =
+        engine::FileUtils::getInstance().fullPathForFilename("ui/map/map_color_block.png");
     for (auto _ : state) {
-        engine::Retained<engine::Image> image(engine::Image::createWithImageFile(path, engine::ImageFormat::Png));
+        engine::Retained<engine::Image> image(
+            engine::Image::createWithImageFile(path, engine::ImageFormat::Png));
         if (!image) {
             state.SkipWithError("no colour map in the package");
             break;

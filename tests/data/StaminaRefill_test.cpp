@@ -1,8 +1,9 @@
+#include "data/StaminaRefill.h"
+
 #include <gtest/gtest.h>
 
 #include "app/GameData.h"
 #include "data/ItemConfig.h"
-#include "data/StaminaRefill.h"
 #include "data/SystemConfig.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/JsonConfig.h"

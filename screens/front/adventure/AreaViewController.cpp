@@ -61,11 +61,13 @@ float mapHeight() {
 }
 
 bool outsideClamp(const engine::Point& offset) {
-    return offset.x > kMaxOffsetX || offset.x < kMinOffsetX || offset.y > kMaxOffsetY || offset.y < kMinOffsetY;
+    return offset.x > kMaxOffsetX || offset.x < kMinOffsetX || offset.y > kMaxOffsetY ||
+           offset.y < kMinOffsetY;
 }
 
 void switchToHomeTab() {
-    if (auto* scene = dynamic_cast<HelloWorld*>(GameData::getInstance()->mainScene)) scene->tabBarChange(kHomeTab);
+    if (auto* scene = dynamic_cast<HelloWorld*>(GameData::getInstance()->mainScene))
+        scene->tabBarChange(kHomeTab);
 }
 
 bool listHolds(const engine::Array* list, int id) {
@@ -164,8 +166,8 @@ void AreaViewController::addAreaNames() {
             areaList->addObject(area);
             plate->initWithAreaId(area->id, this);
             plate->setAnchorPoint(engine::Point(0, 1));
-            plate->setPosition(engine::Point(static_cast<float>(area->x),
-                                             (tall ? kTallPlateTop : kPlateTop) - static_cast<float>(area->y)));
+            plate->setPosition(engine::Point(static_cast<float>(area->x), (tall ? kTallPlateTop : kPlateTop) -
+                                                                              static_cast<float>(area->y)));
             nameViews->addObject(plate);
             plate->setScale(kPlateScale);
             container->addChild(plate);
@@ -268,8 +270,8 @@ bool AreaViewController::ccTouchBegan(engine::Touch* touch, engine::Event* event
 void AreaViewController::ccTouchMoved(engine::Touch* touch, engine::Event* event) {
     if (tapPending) {
         const engine::WallTime now = engine::Clock::get().wallTime();
-        const int64_t elapsed =
-            1000 * (now.seconds - touchDownTime.seconds) + (now.microseconds - touchDownTime.microseconds) / 1000;
+        const int64_t elapsed = 1000 * (now.seconds - touchDownTime.seconds) +
+                                (now.microseconds - touchDownTime.microseconds) / 1000;
         if (elapsed > kTapMilliseconds) tapPending = false;
     }
     if (tapPending) return;
@@ -330,7 +332,8 @@ void AreaViewController::touchPointHandle(const engine::Point& point) {
     if (!colorMapPixels) return;
     const long px = std::lround(point.x), py = std::lround(point.y);
     if (px < 0 || py < 0 || px >= colorMapWidth || py >= colorMapHeight) return;
-    const uint32_t rgb = getTouchAreaPixelRGB(point, colorMapWidth, colorMapHeight, colorMapPixels, colorMapHasAlpha);
+    const uint32_t rgb =
+        getTouchAreaPixelRGB(point, colorMapWidth, colorMapHeight, colorMapPixels, colorMapHasAlpha);
     const int red = static_cast<int>(rgb & 0xff), green = static_cast<int>((rgb >> 8) & 0xff),
               blue = static_cast<int>((rgb >> 16) & 0xff);
     // 2.

@@ -46,11 +46,13 @@ bool AutoFightSelectDialog::init() {
         item->setPosition(at);
         menu->addChild(item);
     };
-    addButton(MenuItemImageLabel1::create(getLocalizedString("UI:Button:AUTOFIGHT", "Auto").c_str(), kButtonImage,
-                                          kButtonImage, this, menu_selector(AutoFightSelectDialog::menuCallback)),
-              kAutoTag, centre + engine::Point(0, kButtonOffsetY));
-    addButton(MenuItemImageLabel1::create(getLocalizedString("UI:Button:HUMANFIGHT", "Manual").c_str(), kButtonImage,
-                                          kButtonImage, this, menu_selector(AutoFightSelectDialog::menuCallback)),
+    addButton(
+        MenuItemImageLabel1::create(getLocalizedString("UI:Button:AUTOFIGHT", "Auto").c_str(), kButtonImage,
+                                    kButtonImage, this, menu_selector(AutoFightSelectDialog::menuCallback)),
+        kAutoTag, centre + engine::Point(0, kButtonOffsetY));
+    addButton(MenuItemImageLabel1::create(getLocalizedString("UI:Button:HUMANFIGHT", "Manual").c_str(),
+                                          kButtonImage, kButtonImage, this,
+                                          menu_selector(AutoFightSelectDialog::menuCallback)),
               kManualTag, centre + engine::Point(0, -kButtonOffsetY));
     addButton(engine::MenuItemImage::create(kCloseImage, kClosePressed, this,
                                             menu_selector(AutoFightSelectDialog::menuCallback)),
@@ -70,6 +72,7 @@ void AutoFightSelectDialog::menuCallback(engine::Object* sender) {
     engine::Retained<AutoFightSelectDialog> self(this);
     auto* item = dynamic_cast<engine::Node*>(sender);
     const int tag = item ? item->getTag() : -1;
-    if ((tag == kAutoTag || tag == kManualTag || tag == kCloseTag) && target && selector) (target->*selector)(tag);
+    if ((tag == kAutoTag || tag == kManualTag || tag == kCloseTag) && target && selector)
+        (target->*selector)(tag);
     removeFromParentAndCleanup(true);
 }

@@ -17,8 +17,8 @@
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/TouchHolds.h"
 #include "engine/core/Touch.h"
+#include "engine/core/TouchHolds.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
@@ -27,8 +27,8 @@
 #include "engine/scene/Sprite.h"
 #include "net/amf/OrnASObject.h"
 #include "platform/DeviceQueries.h"
-#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/adventure/AutoFightSelectDialog.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "ui/kit/AnimationLayer.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/NodeFit.h"
@@ -343,8 +343,9 @@ bool ChapterViewController::skipStaView(ChapterConfig* chapter) {
     if ((hero && hero->stamine() >= chapter->needSta) || TutoHelper::getInstance()->isInTuto()) return true;
     game()->showCommonMessage(
         getLocalizedString("SYS_SystemTipMsg", "系统提示"),
-        formatLocalized("BattleBuyStaminaByGold", "体力不够，是否花费%d宝石完全恢复?", staminaRefillPrice()), this,
-        dialog_selector(ChapterViewController::buyStaminaDialogback), COMMON_INFO_DIALOG_STYLE_OK_CANCEL);
+        formatLocalized("BattleBuyStaminaByGold", "体力不够，是否花费%d宝石完全恢复?", staminaRefillPrice()),
+        this, dialog_selector(ChapterViewController::buyStaminaDialogback),
+        COMMON_INFO_DIALOG_STYLE_OK_CANCEL);
     return false;
 }
 
@@ -375,7 +376,8 @@ void ChapterViewController::startSelectedFight() {
     if (list && list != chapters) sortByGid(list);
     const int index = indexOfGid(list, chapter->id);
     if (index < 0) {
-        engine::log(engine::LogLevel::Warning, "chapter screen: chapter %d is gone from area %d", chapter->id, areaId);
+        engine::log(engine::LogLevel::Warning, "chapter screen: chapter %d is gone from area %d", chapter->id,
+                    areaId);
         return;
     }
     game()->startFight(areaId, index);

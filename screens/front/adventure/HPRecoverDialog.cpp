@@ -92,8 +92,8 @@ bool HPRecoverDialog::init() {
     engine::Menu* menu = engine::Menu::create();
     auto button = [&](const char* key, const char* text, const char* disabled, int tag) {
         MenuItemImageLabel1* item =
-            MenuItemImageLabel1::create(getLocalizedString(key, text).c_str(), kButtonNormal, kButtonPressed, disabled,
-                                        this, menu_selector(HPRecoverDialog::menuCallback));
+            MenuItemImageLabel1::create(getLocalizedString(key, text).c_str(), kButtonNormal, kButtonPressed,
+                                        disabled, this, menu_selector(HPRecoverDialog::menuCallback));
         if (!item) return item;
         item->setAnchorPoint(topLeft());
         item->setPosition(tag == kCancelTag ? kCancelAt : kConfirmAt);
@@ -166,7 +166,8 @@ void HPRecoverDialog::ccTouchEnded(engine::Touch* touch, engine::Event*) {
     if (firstItemIcon && firstItemIcon->isVisible() && firstItemIcon->boundingBox().containsPoint(at)) {
         selectedItemId = kFirstItem;
         if (selectionFrame) selectionFrame->setPosition(kFirstFrameAt);
-    } else if (secondItemIcon && secondItemIcon->isVisible() && secondItemIcon->boundingBox().containsPoint(at)) {
+    } else if (secondItemIcon && secondItemIcon->isVisible() &&
+               secondItemIcon->boundingBox().containsPoint(at)) {
         selectedItemId = kSecondItem;
         if (selectionFrame) selectionFrame->setPosition(kSecondFrameAt);
     } else {

@@ -41,11 +41,11 @@ public:
 private:
     engine::Object* target = nullptr;  // not retained
     SEL_ItemHandler selector = nullptr;
-    engine::MenuItem* okButton = nullptr;       // held by the tree
-    engine::MenuItem* buyButton = nullptr;      // held by the tree
-    engine::Sprite* firstItemIcon = nullptr;    // held by the tree; null without its item row
-    engine::Sprite* secondItemIcon = nullptr;   // held by the tree; null without its item row
-    engine::Sprite* selectionFrame = nullptr;   // held by the tree
+    engine::MenuItem* okButton = nullptr;      // held by the tree
+    engine::MenuItem* buyButton = nullptr;     // held by the tree
+    engine::Sprite* firstItemIcon = nullptr;   // held by the tree; null without its item row
+    engine::Sprite* secondItemIcon = nullptr;  // held by the tree; null without its item row
+    engine::Sprite* selectionFrame = nullptr;  // held by the tree
     int selectedItemId = kFirstItem;
     bool notifyOnClose = false;
 };

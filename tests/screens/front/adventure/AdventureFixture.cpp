@@ -8,9 +8,9 @@
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/core/Director.h"
-#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/ChapterViewController.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/JsonConfig.h"
 #include "util/ScreenImage.h"
 
@@ -111,7 +111,8 @@ void AdventureFixture::paintColorMap(const std::vector<Block>& blocks, int width
         for (int x = 0; x < width; ++x) {
             Rgb colour{128, 128, 128};
             for (const Block& block : blocks)
-                if (x >= block.left && x < block.right && y >= block.top && y < block.bottom) colour = block.colour;
+                if (x >= block.left && x < block.right && y >= block.top && y < block.bottom)
+                    colour = block.colour;
             uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
             p[0] = static_cast<uint8_t>(colour.r);
             p[1] = static_cast<uint8_t>(colour.g);
@@ -127,7 +128,8 @@ PlayerHero* AdventureFixture::hero() const {
 }
 
 void AdventureFixture::setStamina(int points) {
-    if (orn::Player* host = ModelContext::hostPlayer()) host->getMainPlayerHero()->changeStaminaAmount(points);
+    if (orn::Player* host = ModelContext::hostPlayer())
+        host->getMainPlayerHero()->changeStaminaAmount(points);
 }
 
 AreaViewController* AdventureFixture::openMap() {

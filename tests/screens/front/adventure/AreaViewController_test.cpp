@@ -1,3 +1,5 @@
+#include "screens/front/adventure/AreaViewController.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,7 +15,6 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "screens/front/adventure/AreaNameView.h"
-#include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/ChapterViewController.h"
 #include "tests/screens/front/adventure/AdventureFixture.h"
 #include "tests/support/ScreenFixture.h"
@@ -58,8 +59,8 @@ protected:
         frames(1);
     }
     void clearArea(int id) {
-        player()->fMissSet = player()->fMissSet.empty() ? std::to_string(id)
-                                                       : player()->fMissSet + "," + std::to_string(id);
+        player()->fMissSet =
+            player()->fMissSet.empty() ? std::to_string(id) : player()->fMissSet + "," + std::to_string(id);
     }
 };
 
@@ -213,7 +214,8 @@ TEST_F(WorldMap, DragsStayWithinTheClampAtEveryZoom) {
     CustomerScrollView* scroll = map->getMapScroll();
     for (float zoom : {1.5f, 3.0f}) {
         scroll->setZoomScale(zoom);
-        const engine::Point drags[][2] = {{{40, 40}, {300, 440}}, {{300, 440}, {20, 20}}, {{160, 100}, {160, 470}}};
+        const engine::Point drags[][2] = {
+            {{40, 40}, {300, 440}}, {{300, 440}, {20, 20}}, {{160, 100}, {160, 470}}};
         for (const auto& drag : drags) {
             const int id = touches.begin(drag[0]);
             clock().advance(0.2);
@@ -295,8 +297,8 @@ TEST_F(WorldMap, ATapOnAnOpenAreasColourPushesItsChapterScreen) {
 TEST_F(WorldMap, LockedAreasAndGroundAndHiddenAreasOpenNothing) {
     AreaViewController* map = openMap();
     ASSERT_NE(map, nullptr);
-    tapMap(180, 220);  // area 2: locked
-    tapMap(180, 100);  // grey ground
+    tapMap(180, 220);                               // area 2: locked
+    tapMap(180, 100);                               // grey ground
     map->touchPointHandle(engine::Point(80, 330));  // area 3: not on the map (and scrolled off)
     frames(20);
     EXPECT_EQ(chapterPage(), nullptr);
@@ -451,8 +453,8 @@ struct LayerCase {
 };
 
 TEST_F(WorldMap, EachAreaShowsItsRowsMapIconLayer) {
-    const LayerCase cases[] = {{1, 1},   {12, 12}, {13, 1},  {24, 12}, {25, 13}, {30, 18},
-                               {31, 13}, {36, 18}, {37, 0},  {99, 0}};
+    const LayerCase cases[] = {{1, 1},   {12, 12}, {13, 1},  {24, 12}, {25, 13},
+                               {30, 18}, {31, 13}, {36, 18}, {37, 0},  {99, 0}};
     clearArea(1);
     std::string areas;
     for (const LayerCase& c : cases) {

@@ -1,3 +1,5 @@
+#include "screens/front/adventure/ChapterViewController.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,10 +20,9 @@
 #include "engine/scene/MenuItem.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/collection/items/CardCapacityDialogViewController.h"
-#include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/AutoFightSelectDialog.h"
-#include "screens/front/adventure/ChapterViewController.h"
+#include "screens/front/tutorial/TutoHelper.h"
 #include "tests/screens/front/adventure/AdventureFixture.h"
 #include "tests/support/JsonConfig.h"
 #include "tests/support/ReplyInjector.h"
@@ -58,7 +59,8 @@ std::vector<int> intsOf(const testing_support::RequestRecorder::Request& request
     std::vector<int> out;
     engine::Array* children = request.arguments ? request.arguments->getChildren() : nullptr;
     if (!children) return out;
-    for (engine::Object* child : *children) out.push_back(static_cast<orn::OrnASObject*>(child)->getIntValue());
+    for (engine::Object* child : *children)
+        out.push_back(static_cast<orn::OrnASObject*>(child)->getIntValue());
     return out;
 }
 
@@ -73,7 +75,9 @@ protected:
         player()->fMiss = "101";
         player()->battleStars->setObject(engine::Integer::create(2), "101");
         GameData::getInstance()->dataManager->setReplyObserver(
-            [this](const std::string& action, const std::string& outcome) { replies.push_back(action + " " + outcome); });
+            [this](const std::string& action, const std::string& outcome) {
+                replies.push_back(action + " " + outcome);
+            });
     }
 
     // A request of that action sent since the recorder was cleared, or null.
@@ -110,7 +114,9 @@ protected:
         ASSERT_NE(sent("FightAction.fightStart"), nullptr);
         EXPECT_EQ(intsOf(*sent("FightAction.fightStart")), arguments);
     }
-    std::vector<std::string> toasts() const { return testing_support::labelTexts(mainScene()->getTopLayer()); }
+    std::vector<std::string> toasts() const {
+        return testing_support::labelTexts(mainScene()->getTopLayer());
+    }
 
     std::vector<std::string> replies;
 };
@@ -182,11 +188,15 @@ struct HiddenCase {
 TEST_F(Chapters, HideLayersByStatusAndStars) {
     ChapterViewController* screen = openChapters(1);
     ASSERT_NE(screen, nullptr);
-    QFXMovieClipInstance* clip = screen->getIconLayer()->getMovieClip("fight.icon", "animation/tools/battleicon");
+    QFXMovieClipInstance* clip =
+        screen->getIconLayer()->getMovieClip("fight.icon", "animation/tools/battleicon");
     ASSERT_NE(clip, nullptr);
-    const HiddenCase cases[] = {{1, 0, {0, 1, 2, 3, 4, 5, 6, 7}}, {0, 3, {0, 1, 2, 3, 4, 5, 6, 7}},
-                                {2, 0, {1, 2, 3, 4, 5, 6, 7}},    {2, 1, {2, 3, 4, 5, 6, 7}},
-                                {2, 3, {4, 5, 6, 7}},             {2, 4, {}}};
+    const HiddenCase cases[] = {{1, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+                                {0, 3, {0, 1, 2, 3, 4, 5, 6, 7}},
+                                {2, 0, {1, 2, 3, 4, 5, 6, 7}},
+                                {2, 1, {2, 3, 4, 5, 6, 7}},
+                                {2, 3, {4, 5, 6, 7}},
+                                {2, 4, {}}};
     for (const HiddenCase& c : cases) {
         screen->hideLayers(clip, c.status, c.stars);
         for (int layer = 0; layer <= 10; ++layer) {
@@ -199,7 +209,8 @@ TEST_F(Chapters, HideLayersByStatusAndStars) {
 TEST_F(TallChapters, TheTallScreenUsesTheSecondPositionAndCloseButton) {
     ChapterViewController* screen = openChapters(1);
     ASSERT_NE(screen, nullptr);
-    const auto& icons = screen->getIconLayer()->stageFor("animation/tools/battleicon")->getMovieClipInstances();
+    const auto& icons =
+        screen->getIconLayer()->stageFor("animation/tools/battleicon")->getMovieClipInstances();
     ASSERT_EQ(icons.size(), 2u);
     EXPECT_EQ(icons[0]->getPosition(), engine::Point(60, 344));
     std::vector<engine::MenuItemImage*> items = testing_support::findAllByType<engine::MenuItemImage>(screen);
@@ -341,7 +352,8 @@ TEST_F(Chapters, TheExpandPathUsesTheCapacityBookAndContinuesToTheFight) {
     testing_support::ReplyInjector injector(*GameData::getInstance()->dataManager);
     orn::Player* bigger = orn::Player::generateOtherByAmf(player()->generateASObject());
     bigger->equipCardCapacity = 60;
-    injector.answer("ItemAction.useBook", testing_support::ReplyInjector::objectReply(bigger->generateASObject()));
+    injector.answer("ItemAction.useBook",
+                    testing_support::ReplyInjector::objectReply(bigger->generateASObject()));
     screen->useItem(7, 1);
     ASSERT_NE(sent("ItemAction.useBook"), nullptr);
     EXPECT_EQ(intsOf(*sent("ItemAction.useBook")), (std::vector<int>{7, 1, 0}));
@@ -357,7 +369,8 @@ TEST_F(Chapters, TooLittleStaminaOffersTheRefillAtThePriceCharged) {
     ASSERT_NE(screen, nullptr);
     tapChapter(102);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, "体力不够，是否花费50宝石完全恢复?") << "row 2's price, not staReNeedMoney's 80";
+    EXPECT_EQ(dialogs.shown()[0].text, "体力不够，是否花费50宝石完全恢复?")
+        << "row 2's price, not staReNeedMoney's 80";
     EXPECT_EQ(dialogs.shown()[0].style, COMMON_INFO_DIALOG_STYLE_OK_CANCEL);
     EXPECT_TRUE(requests->requests().empty());
     ASSERT_TRUE(dialogs.press(0, 1));
@@ -394,7 +407,8 @@ TEST_F(Chapters, CancellingTheRefillSendsNothingAndAShortageCallsNothing) {
 
 TEST_F(Chapters, WithoutItemRowTwoTheFallbackIsShownAndTheRefillRefused) {
     setStamina(2);
-    auto* items = dynamic_cast<engine::Dictionary*>(GameData::getInstance()->configRegistry->objectForKey("ItemConfig"));
+    auto* items = dynamic_cast<engine::Dictionary*>(
+        GameData::getInstance()->configRegistry->objectForKey("ItemConfig"));
     ASSERT_NE(items, nullptr);
     items->removeObjectForKey("2");
     openChapters(1);
@@ -548,7 +562,8 @@ TEST_F(Chapters, AfterAReloadTheFightTakesTheChaptersPlaceInTheNewList) {
     frames(1);
     const auto* start = sent("FightAction.fightStart");
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(intsOf(*start), (std::vector<int>{1, 101})) << "not the chapter at the old index of the new list";
+    EXPECT_EQ(intsOf(*start), (std::vector<int>{1, 101}))
+        << "not the chapter at the old index of the new list";
 
     // The sample chapter has no enemies, so the battle does not start; its message is closed.
     ticks(2);

@@ -1,3 +1,5 @@
+#include "screens/front/adventure/HPRecoverDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "net/amf/OrnASObject.h"
 #include "screens/front/adventure/AutoFightSelectDialog.h"
 #include "screens/front/adventure/ChapterViewController.h"
-#include "screens/front/adventure/HPRecoverDialog.h"
 #include "tests/screens/front/adventure/AdventureFixture.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/ScreenFixture.h"
@@ -49,7 +50,8 @@ protected:
         if (target)
             dialog->initWithTarget(target, item_selector(ChoiceTarget::choose), notifyOnClose);
         else
-            dialog->initWithTarget(screen, item_selector(ChapterViewController::hpRecoverCallback), notifyOnClose);
+            dialog->initWithTarget(screen, item_selector(ChapterViewController::hpRecoverCallback),
+                                   notifyOnClose);
         screen->addChild(dialog, 1000);
         frames(1);
         return dialog;
@@ -109,7 +111,8 @@ TEST_F(HpRecovery, TheLayoutAndItsNames) {
     EXPECT_EQ(dialog->getSelectionFrame()->getPosition(), engine::Point(95, 266));
     std::vector<engine::LabelTTF*> names;
     for (engine::Node* child : dialog->getChildren())
-        if (child->getTag() == HPRecoverDialog::kNameTag) names.push_back(dynamic_cast<engine::LabelTTF*>(child));
+        if (child->getTag() == HPRecoverDialog::kNameTag)
+            names.push_back(dynamic_cast<engine::LabelTTF*>(child));
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0]->getString(), "itemConfig:name:2");
     EXPECT_EQ(names[0]->getPosition(), engine::Point(100, 201));
@@ -163,7 +166,8 @@ TEST_F(HpRecovery, ClosingCallsNothingUnlessAskedThenTheChoiceGoesOnToTheFight) 
     ASSERT_TRUE(testing_support::tapMenuItem(noticed, HPRecoverDialog::kCancelTag, touches));
     frames(1);
     EXPECT_EQ(screen->getRecoveryItemId(), 3);
-    EXPECT_NE(testing_support::findByType<AutoFightSelectDialog>(screen), nullptr) << "on to the fight choice";
+    EXPECT_NE(testing_support::findByType<AutoFightSelectDialog>(screen), nullptr)
+        << "on to the fight choice";
     EXPECT_TRUE(requests->requests().empty());
 }
 
@@ -180,7 +184,8 @@ TEST_F(HpRecovery, TheHandlerSendsTheItemUse) {
 }
 
 TEST_F(HpRecovery, AnItemWithoutItsRowIsLeftOutAndCannotBeChosen) {
-    auto* items = dynamic_cast<engine::Dictionary*>(GameData::getInstance()->configRegistry->objectForKey("ItemConfig"));
+    auto* items = dynamic_cast<engine::Dictionary*>(
+        GameData::getInstance()->configRegistry->objectForKey("ItemConfig"));
     ASSERT_NE(items, nullptr);
     items->removeObjectForKey("3");
     HPRecoverDialog* dialog = open(false);

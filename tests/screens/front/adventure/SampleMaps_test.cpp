@@ -36,10 +36,12 @@ TEST(SampleMaps, EveryAreasColourLiesUnderItsPlate) {
     for (const Json::Value& area : areas) {
         const int x = area["x"].asInt(), y = area["y"].asInt();
         // The plate hangs 15 points from its top-left corner at 465 - y, 51 points wide.
-        for (const auto& [px, py] : {std::pair<int, int>{x + 1, y + 16}, {x + 25, y + 22}, {x + 50, y + 29}}) {
+        for (const auto& [px, py] :
+             {std::pair<int, int>{x + 1, y + 16}, {x + 25, y + 22}, {x + 50, y + 29}}) {
             uint8_t rgba[4];
             map->pixelAt(px, py, rgba);
-            EXPECT_EQ(rgba[0], area["colors"][0].asInt()) << "area " << area["gid"] << " at " << px << "," << py;
+            EXPECT_EQ(rgba[0], area["colors"][0].asInt())
+                << "area " << area["gid"] << " at " << px << "," << py;
             EXPECT_EQ(rgba[1], area["colors"][1].asInt()) << "area " << area["gid"];
             EXPECT_EQ(rgba[2], area["colors"][2].asInt()) << "area " << area["gid"];
         }
