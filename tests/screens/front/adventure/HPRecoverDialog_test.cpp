@@ -125,6 +125,7 @@ TEST_F(HpRecovery, HoldingNoneShowsBuyAndConfirmPassesOne) {
     ChoiceTarget target;
     HPRecoverDialog* dialog = open(false, &target);
     ASSERT_NE(dialog, nullptr);
+    engine::Retained<HPRecoverDialog> keep(dialog);
     EXPECT_FALSE(dialog->getOkButton()->isVisible());
     EXPECT_TRUE(isShown(dialog->getBuyButton()));
     ASSERT_TRUE(testing_support::tapMenuItem(dialog, HPRecoverDialog::kBuyTag, touches));
