@@ -189,7 +189,8 @@ void GameData::startFight(int areaId, int chapterIndex) {
     ChapterConfig* chapter = nullptr;
     if (area && area->chapters && chapterIndex >= 0 &&
         static_cast<unsigned>(chapterIndex) < area->chapters->count())
-        chapter = dynamic_cast<ChapterConfig*>(area->chapters->objectAtIndex(static_cast<unsigned>(chapterIndex)));
+        chapter =
+            dynamic_cast<ChapterConfig*>(area->chapters->objectAtIndex(static_cast<unsigned>(chapterIndex)));
     if (!chapter) {
         engine::log(engine::LogLevel::Warning, "fight: area %d has no chapter at %d", areaId, chapterIndex);
         return;
@@ -325,8 +326,8 @@ void GameData::quitChapter(int result, bool send) {
                 requestKind = kGuildBossEnd;
                 sendFightRequest("FightAction.endGuildDungeonFight",
                                  argumentList({textValue(guildBossKey), intValue(ownGid), intValue(ownHp),
-                                               intValue(bossHp), intValue(guildBossDamage), textValue(fightLog),
-                                               textValue(fightDetail)}));
+                                               intValue(bossHp), intValue(guildBossDamage),
+                                               textValue(fightLog), textValue(fightDetail)}));
                 break;
             }
             case 4: {
@@ -375,7 +376,8 @@ void GameData::submitPlayerHeroChangeReq(PlayerHero* hero) {
     if (hero->equipments)
         for (engine::Object* object : *hero->equipments)
             if (auto* card = dynamic_cast<Equipment*>(object))
-                if (card->extPosition >= 1 && card->extPosition <= kExtraPlaces) places[card->extPosition - 1] = card->gid;
+                if (card->extPosition >= 1 && card->extPosition <= kExtraPlaces)
+                    places[card->extPosition - 1] = card->gid;
     std::string extra;
     for (int place = 0; place < kExtraPlaces; ++place) {
         if (place > 0) extra += ",";
@@ -384,11 +386,11 @@ void GameData::submitPlayerHeroChangeReq(PlayerHero* hero) {
     auto gidOf = [](const engine::Retained<Equipment>& card) { return card ? card->gid : 0; };
     orn::Player* player = hostRecord();
     requestKind = kHeroChange;
-    sendFightRequest("HeroAction.changeSkillAndEquipmentNew",
-                     argumentList({textValue(extra), intValue(hero->gid), intValue(gidOf(hero->weapon)),
-                                   intValue(gidOf(hero->armor)), intValue(gidOf(hero->accessories)),
-                                   textValue(player ? player->skillInfo : std::string()),
-                                   intValue(hero->skillIndex)}));
+    sendFightRequest(
+        "HeroAction.changeSkillAndEquipmentNew",
+        argumentList({textValue(extra), intValue(hero->gid), intValue(gidOf(hero->weapon)),
+                      intValue(gidOf(hero->armor)), intValue(gidOf(hero->accessories)),
+                      textValue(player ? player->skillInfo : std::string()), intValue(hero->skillIndex)}));
 }
 
 // ---- replies ----
@@ -402,7 +404,8 @@ void GameData::onSuccCallBack(orn::OrnASObject* reply, std::string) {
             showFightResult(reply);
             break;
         case kHeroChange: {
-            if (orn::Player* player = reply ? orn::Player::generateByAmf(reply) : nullptr) setHostPlayer(player);
+            if (orn::Player* player = reply ? orn::Player::generateByAmf(reply) : nullptr)
+                setHostPlayer(player);
             TutorialRole* tutorial = tutorialRole();
             if (tutorial && tutorial->isInTuto())
                 engine::NotificationCenter::getInstance().postNotification("TUTO_SAVE_HERO_EQUIP_SUCC");
@@ -468,7 +471,8 @@ void GameData::onSuccCallBack(orn::OrnASObject* reply, std::string) {
 
 void GameData::onFailCallBack(orn::GameError* error, std::string) {
     if (requestKind >= 5 && requestKind <= 9) return;
-    if (requestKind >= 0) showCommonMessage(error ? error->errorMessage : std::string(DataManager::kUnknownError));
+    if (requestKind >= 0)
+        showCommonMessage(error ? error->errorMessage : std::string(DataManager::kUnknownError));
     if (requestKind == kFightCompleted || requestKind >= kGuildBossStart) purgeCaches();
     if (requestKind == kHeroChange) syncPlayerInfo();
 }

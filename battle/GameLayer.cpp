@@ -105,9 +105,9 @@ GameLayer* GameLayer::initWithRandom(CustomerRandom* random) {
         right->setAnchorPoint(engine::Point(1, 1));
 
     stage_ = loadStage(kBallStage, BallViewController::kStageZ);
-    skillIconStage_ = loadStage(kIconStage, kIconStageZ);
-    textStage_ = loadStage(kTextStage, kTextStageZ);
-    skillStage_ = loadStage(kEffectStage, kEffectStageZ);
+    skillIconStage_ = loadStage("game/skill_icon", 9999);
+    textStage_ = loadStage("game/text", 10100);
+    skillStage_ = loadStage("game/skill", 10099);
     newbieStage_ = loadStage("animation/newbie/newbie", 10000);
     addPicture("game/gameTime.jpg", kCentreX, 285, 1000);
     addChild(ballParent_, kBallBatchZ);

@@ -86,6 +86,8 @@ class GameLayer : public CustomerLayer, public BattleContext {
 public:
     // The running battle (the game state keeps it as a plain layer), or null.
     static GameLayer* current();
+    // The picture behind the board for the game state's fight (the loading screen fetches it first).
+    static std::string chapterPictureName();
 
     static constexpr int kColumns = 6;
     static constexpr int kRows = 5;
@@ -251,12 +253,6 @@ public:
     int hasActionBeforeRound();
 
     // --- the HUD (GameLayerHud.cpp): bars, skill icons and costs, round and combo numbers ---
-    static constexpr const char* kIconStage = "game/skill_icon";
-    static constexpr const char* kTextStage = "game/text";
-    static constexpr const char* kEffectStage = "game/skill";
-    static constexpr int kIconStageZ = 9999;
-    static constexpr int kTextStageZ = 10100;
-    static constexpr int kEffectStageZ = 10099;
     // The bars, their labels and the icon lists; after the fighters are made.
     void addHudElements();
     void setHpProgress(float oldRatio, float newRatio, int side);
@@ -294,8 +290,6 @@ public:
     engine::Array* skillIcons(int side) const { return (side ? enemyIcons_ : playerIcons_).get(); }
     engine::Array* spCostLabels() const { return spCostLabels_.get(); }
     void setRoundCounter(int round) { round_ = round; }
-    // The time label's pulse when a skill changes the move time.
-    void showTimeChangeAni() {}
 
     // The tutorial's scripted path: may a drag pick or enter this cell, and does a move count.
     virtual bool pathAllowsCell(int column, int row, bool picking) {
@@ -304,7 +298,9 @@ public:
     }
     virtual bool pathAcceptsMove() { return true; }
 
-    // --- panel and hint calls of the round machine (their screens fill them) ---
+    // --- more HUD, panel and hint calls of the round machine (their screens fill them) ---
+    // The time label's pulse when a skill changes the move time.
+    virtual void showTimeChangeAni() {}
     // The round result panel.
     virtual void initJSNode() {}
     virtual void showFightInfoLayer() {}

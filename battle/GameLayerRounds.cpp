@@ -106,16 +106,16 @@ HeroViewController* GameLayer::getHeroViewController(int side) {
 
 // --- building the battle ---
 
-void GameLayer::addChapterPicture() {
+std::string GameLayer::chapterPictureName() {
     GameData* game = GameData::getInstance();
-    std::string name = "var/chapter/1.jpg";
-    if (game->fightMode == 1) {
-        name = "var/chapter/pk.jpg";
-    } else if (game->fightMode != 0) {
-        name = "var/chapter/dl.jpg";
-    } else if (game->currentChapter) {
-        name = game->currentChapter->getImageName();
-    }
+    if (game->fightMode == 1) return "var/chapter/pk.jpg";
+    if (game->fightMode != 0) return "var/chapter/dl.jpg";
+    if (game->currentChapter) return game->currentChapter->getImageName();
+    return "var/chapter/1.jpg";
+}
+
+void GameLayer::addChapterPicture() {
+    const std::string name = chapterPictureName();
     if (engine::Sprite* picture = addPicture(name.c_str(), 0, kBoardTop, kChapterPictureZ))
         picture->setAnchorPoint(engine::Point(0, 0));
 }

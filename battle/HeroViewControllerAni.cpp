@@ -111,13 +111,17 @@ bool HeroActionListener::onEventListener(QFXMovieClipInstance*, const char*, con
 
 namespace {
 
-// The stage goes once nothing plays on it any more.
-void removeStageWhenIdle(QFXMovieClipStage* stage) {
-    if (!stage || !stage->getParent()) return;
+// The clip leaves its stage at its end, and the stage its parent once nothing plays on it.
+void removeClipAtEnd(QFXMovieClipInstance* instance) {
+    QFXMovieClipStage* stage = instance ? instance->getStage() : nullptr;
+    if (!stage) return;
+    stage->removeMovieClipInstance(instance);
+    if (!stage->getParent()) return;
+    // Not inside the clip's own event: the stage is still playing it.
     stage->runAction(engine::CallFunc::create([stage] {
         bool playing = false;
-        for (QFXMovieClipInstance* instance : stage->getMovieClipInstances())
-            if (!instance->isDead()) playing = true;
+        for (QFXMovieClipInstance* clip : stage->getMovieClipInstances())
+            if (!clip->isDead()) playing = true;
         if (!playing) stage->removeFromParentAndCleanup(true);
     }));
 }
@@ -126,17 +130,13 @@ void removeStageWhenIdle(QFXMovieClipStage* stage) {
 
 bool PiaoActionListener::onEventListener(QFXMovieClipInstance* instance, const char*, const char*, int,
                                          qfxEventExData*, _qfxContinueEventState, void*) {
-    QFXMovieClipStage* stage = instance ? instance->getStage() : nullptr;
-    if (stage) stage->removeMovieClipInstance(instance);
-    removeStageWhenIdle(stage);
+    removeClipAtEnd(instance);
     return true;
 }
 
 bool zhaoHuanActionListener::onEventListener(QFXMovieClipInstance* instance, const char*, const char*, int,
                                              qfxEventExData*, _qfxContinueEventState, void*) {
-    QFXMovieClipStage* stage = instance ? instance->getStage() : nullptr;
-    if (stage) stage->removeMovieClipInstance(instance);
-    removeStageWhenIdle(stage);
+    removeClipAtEnd(instance);
     return true;
 }
 
@@ -412,7 +412,7 @@ void HeroViewController::playLabel(engine::Sprite* picture, const std::string& c
 
 namespace {
 
-void specialAttackLabel(HeroViewController* view, QFXMovieClipStage* stage, int n, const char* clipName) {
+void specialAttackLabel(QFXMovieClipStage* stage, int n, const char* clipName) {
     if (!stage) return;
     if (engine::Sprite* picture = packagePicture(labelPicture(n)))
         stage->replaceMovieClip(kLabelItem, CreateWidthCGImageFromCGImage(picture, 186.0f / contentScale()));
@@ -421,7 +421,6 @@ void specialAttackLabel(HeroViewController* view, QFXMovieClipStage* stage, int 
         stage->removeFromParentAndCleanup(true);
         return;
     }
-    (void)view;
     clip->setPosition(engine::Point(kSpecialX, kSpecialY));
     clip->setScale(1.0f / contentScale());
     clip->setRepeat(0);
@@ -433,12 +432,12 @@ void specialAttackLabel(HeroViewController* view, QFXMovieClipStage* stage, int 
 
 void HeroViewController::shanbiAni() {
     record("shanbiAni");
-    specialAttackLabel(this, addParentStage(kSpecialStage, kLabelZ), kLabelDodge, "beAttackEffect_sb");
+    specialAttackLabel(addParentStage(kSpecialStage, kLabelZ), kLabelDodge, "beAttackEffect_sb");
 }
 
 void HeroViewController::baojiAni() {
     record("baojiAni");
-    specialAttackLabel(this, addParentStage(kSpecialStage, kLabelZ), kLabelCritical, "beAttackEffect_bj");
+    specialAttackLabel(addParentStage(kSpecialStage, kLabelZ), kLabelCritical, "beAttackEffect_bj");
 }
 
 void HeroViewController::showSkillStatusAni(HeroShowAction* node) {
@@ -481,10 +480,8 @@ void HeroViewController::showLabelAni(int n, int op, int value, bool now) {
         getNumImageByNum(value, digits.c_str(), 0.0f, sheet->getContentSize().width / 10.0f);
     engine::Sprite* joined = addThreeImageToOne(name, signCut, number);
     engine::Sprite* picture = joined ? CreateWidthCGImageFromCGImage(joined, 186.0f / contentScale()) : nullptr;
-    if (!picture) {
-        engine::log(engine::LogLevel::Warning, "battle: label %d cannot be drawn", n);
-        return;
-    }
+    // Without a GL context nothing can be composed: the label's own picture stands in.
+    if (!picture) picture = name;
     if (now) {
         const std::string tag = engine::formatString("move.spec_%d", getSide());
         playLabel(picture, "move.spec", engine::Point(position.x, position.y + kLabelRise), kLabelZ, tag);

@@ -1,6 +1,7 @@
 #include "screens/front/FightResultViewController.h"
 
 #include "app/GameData.h"
+#include "engine/base/Value.h"
 #include "engine/platform/NotificationCenter.h"
 #include "screens/PlaceholderLabel.h"
 #include "util/AudioManager.h"
@@ -27,8 +28,9 @@ void FightResultViewController::onExit() {
     CustomerLayer::onExit();
 }
 
-void FightResultViewController::initWithResult(orn::OrnASObject* reply, int) {
-    result_ = reply;
+void FightResultViewController::initWithResult(orn::OrnASObject*, int result) {
+    result_ = engine::Dictionary::create();
+    result_->setObject(engine::Integer::create(result), "win");
 }
 
 void FightResultViewController::removeFromView() {

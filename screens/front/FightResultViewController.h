@@ -5,6 +5,7 @@
 // Never keep or extend it: only the main scene, the fight session and their tests rely on it.
 
 #include "app/ScreenRoles.h"
+#include "engine/base/Dictionary.h"
 #include "net/amf/OrnASObject.h"
 #include "ui/kit/CustomerLayer.h"
 
@@ -19,5 +20,6 @@ public:
     void removeFromView() override;
 
 private:
-    engine::Retained<orn::OrnASObject> result_;
+    // The outcome posted on closing ({"win": 1 or 0}); null until initWithResult.
+    engine::Retained<engine::Dictionary> result_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DataManager.h"
@@ -11,7 +12,9 @@
 #include "app/GameData.h"
 #include "app/ScreenFactory.h"
 #include "app/ScreenRoles.h"
+#include "battle/GameLayer.h"
 #include "battle/Hero.h"
+#include "battle/LoadingFightGameLayer.h"
 #include "data/AreaConfig.h"
 #include "data/Equipment.h"
 #include "data/GameConfig.h"
@@ -23,8 +26,10 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Value.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/render/TextureCache.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/front/tutorial/TutoHelper.h"
+#include "tests/support/BoardMoves.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
 #include "tests/support/RequestRecorder.h"
@@ -131,7 +136,8 @@ std::vector<std::string> argumentsOf(const RequestRecorder::Request& request) {
 
 bool played(const std::vector<std::string>& effects, const std::string& name) {
     return std::any_of(effects.begin(), effects.end(), [&](const std::string& effect) {
-        return effect.size() >= name.size() && effect.compare(effect.size() - name.size(), name.size(), name) == 0;
+        return effect.size() >= name.size() &&
+               effect.compare(effect.size() - name.size(), name.size(), name) == 0;
     });
 }
 
@@ -139,8 +145,8 @@ bool played(const std::vector<std::string>& effects, const std::string& name) {
 class RefreshKeeper : public engine::Object {
 public:
     RefreshKeeper() {
-        engine::NotificationCenter::getInstance().addObserver(
-            this, callfuncO_selector(RefreshKeeper::onPost), "REFRESH_GUILD_BOSS_VIEW");
+        engine::NotificationCenter::getInstance().addObserver(this, callfuncO_selector(RefreshKeeper::onPost),
+                                                              "REFRESH_GUILD_BOSS_VIEW");
     }
     ~RefreshKeeper() override { engine::NotificationCenter::getInstance().removeAllObservers(this); }
     void onPost(engine::Object* object) { posted.emplace_back(object); }
@@ -287,11 +293,11 @@ TEST_F(FightSessionTest, AChapterFightRunsFromItsStartRequestToTheResultScreen) 
     ASSERT_NE(reply, nullptr);
     EXPECT_NE(reply->valueForKey("player"), nullptr);
     const std::vector<std::string> effects = sounds.effects();
-    EXPECT_TRUE(played(effects, "win.mp3"))
-        << ::testing::PrintToString(effects);
+    EXPECT_TRUE(played(effects, "win.mp3")) << ::testing::PrintToString(effects);
     OrnASObject* replyPlayer = reply->valueForKey("player");
     ASSERT_NE(replyPlayer, nullptr);
-    EXPECT_EQ(player()->gold, replyPlayer->valueForKey("gold")->getIntValue()) << "the host player is the reply's";
+    EXPECT_EQ(player()->gold, replyPlayer->valueForKey("gold")->getIntValue())
+        << "the host player is the reply's";
     const std::vector<std::string> events = loggedEvents();
     EXPECT_NE(std::find(events.begin(), events.end(),
                         "STAGE_1_LEVEL_" + std::to_string(chapter->id % 10) + "_FINISH"),
@@ -305,7 +311,64 @@ TEST_F(FightSessionTest, AChapterFightRunsFromItsStartRequestToTheResultScreen) 
     game()->quitChapter(1, true);
     ticks(1);
     EXPECT_EQ(opened().size(), 1u) << "a refused completion opens no second result screen";
-    EXPECT_FALSE(dialogs.texts().empty()) << "the refusal is shown";
+    const std::vector<std::string> texts = dialogs.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), DataManager::kUnknownError), texts.end())
+        << "the refusal is shown";
+}
+
+TEST_F(FightSessionTest, AChapterFightIsPlayedFromTheLoadingScreenToItsResultScreen) {
+    // Refused revives end a lost fight; the dialogs themselves are another screen's.
+    GameLayer::setDialogFactory(
+        [](GameLayer*, const BattleDialogRequest&) { return engine::Node::create(); });
+    game()->startFight(1, 0);
+    ticks(1);
+    auto* loading = dynamic_cast<LoadingFightGameLayer*>(mainScene()->getBattleLoadingLayer());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getTouchPriority(), -1200000);
+    EXPECT_EQ(loading->getZOrder(), 1200000);
+    EXPECT_TRUE(dialogs.texts().empty())
+        << "the sample package holds every file of the fight: " << ::testing::PrintToString(loading->getResourceList());
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (int spins = 0; spins < 1000000 && !GameLayer::current(); ++spins) {
+        std::this_thread::yield();
+        if (spins % 64 == 0 || cache.pendingAsyncCount() == 0) frames(1);
+    }
+    GameLayer* battle = GameLayer::current();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->getParent(), loading);
+    EXPECT_EQ(battle->getTouchPriority(), -1201000);
+
+    int lastRound = -1;
+    for (int frame = 0; frame < 36000 && game()->fightRunning; ++frame) {
+        battle = GameLayer::current();
+        if (!battle) break;
+        std::pair<int, int> from, to;
+        if (battle->getStatus() == kStatusMove && battle->roundCounter() != lastRound &&
+            battle->boardInputAllowed() && !battle->isDragging() && battle->moveTimeLeft() > 0.3f &&
+            testing_support::findLineSwap(battle, from, to)) {
+            lastRound = battle->roundCounter();
+            const int id = touches.begin(testing_support::boardCellCentre(from.first, from.second));
+            frames(1);
+            touches.move(id, testing_support::boardCellCentre(to.first, to.second));
+            frames(10);
+            touches.end(id);
+        } else if (battle->getStatus() == kStatusRevive && battle->reliveDialogShown()) {
+            battle->relive(false);
+        }
+        frames(1);
+    }
+    ASSERT_FALSE(game()->fightRunning) << "the battle never handed over";
+    auto completions = sent("FightAction.fightCompleted");
+    ASSERT_EQ(completions.size(), 1u);
+    const std::vector<std::string> arguments = argumentsOf(completions[0]);
+    ASSERT_EQ(arguments.size(), 6u);
+    EXPECT_EQ(arguments[2], std::to_string(mainHero()->gid));
+    EXPECT_FALSE(arguments[4].empty()) << "the battle's fight log";
+    ticks(1);
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(opened()[0].result, arguments[1] == "1" ? 1 : 0);
+    EXPECT_EQ(mainScene()->getBattleLoadingLayer(), nullptr);
+    GameLayer::setDialogFactory(nullptr);
 }
 
 TEST_F(FightSessionTest, ALostOrUnsentChapterEndOpensTheScreenOnlyWhenSent) {
@@ -384,8 +447,8 @@ TEST_F(FightSessionTest, AnOnlineFightEntersWithoutARequestAndEndsWithoutOne) {
 // ---- guild boss ----
 
 OrnASObject* guildBossStartReply(int configId, int currentHp) {
-    return ReplyInjector::objectReply(object({keyed("configId", integer(configId)),
-                                              keyed("currentHP", integer(currentHp))}));
+    return ReplyInjector::objectReply(
+        object({keyed("configId", integer(configId)), keyed("currentHP", integer(currentHp))}));
 }
 
 TEST_F(FightSessionTest, AGuildBossFightBuildsTheBossAtItsHpAndReportsTheDamage) {
@@ -408,8 +471,8 @@ TEST_F(FightSessionTest, AGuildBossFightBuildsTheBossAtItsHpAndReportsTheDamage)
     game()->fightLog = "log";
     game()->fightDetail = "d;";
     injector->answer("FightAction.endGuildDungeonFight",
-                     ReplyInjector::objectReply(object({keyed("hp", integer(120)),
-                                                        keyed("dungeons", list({object({})}))})));
+                     ReplyInjector::objectReply(
+                         object({keyed("hp", integer(120)), keyed("dungeons", list({object({})}))})));
     RefreshKeeper posts;
     game()->quitChapter(1, true);
     auto ends = sent("FightAction.endGuildDungeonFight");
@@ -473,7 +536,8 @@ TEST_F(FightSessionTest, AGuildBossReplyNamingNoBossRowEntersNoBattle) {
 
 // A cave floor of `rows` enemies (level 7), added to the sample registry.
 void addCaveFloor(int floor, int rows) {
-    auto* table = dynamic_cast<engine::Dictionary*>(game()->getConfigRegistry()->objectForKey("InifiniteCave"));
+    auto* table =
+        dynamic_cast<engine::Dictionary*>(game()->getConfigRegistry()->objectForKey("InifiniteCave"));
     ASSERT_NE(table, nullptr);
     for (int i = 0; i < rows; ++i) {
         auto* row = new InifiniteCave();
@@ -490,8 +554,9 @@ void addCaveFloor(int floor, int rows) {
 }
 
 OrnASObject* caveStartReply(int index, int size) {
-    return ReplyInjector::objectReply(object({keyed("index", integer(index)), keyed("eachInifiniteNum", integer(size)),
-                                              keyed("bstr", text("cave-key")), keyed("itemRandomKey", integer(77))}));
+    return ReplyInjector::objectReply(
+        object({keyed("index", integer(index)), keyed("eachInifiniteNum", integer(size)),
+                keyed("bstr", text("cave-key")), keyed("itemRandomKey", integer(77))}));
 }
 
 TEST_F(FightSessionTest, ACaveWaveTakesTheRowsUpToTheFloorsEndAndReportsWhatWasReached) {
@@ -544,7 +609,7 @@ TEST_F(FightSessionTest, TheNextWaveTakesTheBattleDownAndBuildsTheFollowingRows)
     const int calls = game()->caveWaveCalls;
     game()->nextInitTimeFight();
     EXPECT_EQ(game()->caveWaveCalls, calls + 1);
-    EXPECT_FALSE(game()->fightRunning);
+    EXPECT_TRUE(game()->fightRunning) << "set again by the next wave's loading screen";
     EXPECT_EQ(game()->battleLayer, nullptr);
     ASSERT_TRUE(loadingShown());
     EXPECT_NE(mainScene()->getBattleLoadingLayer(), firstLoading.get()) << "a fresh loading screen";
@@ -573,9 +638,9 @@ TEST_F(FightSessionTest, AWonCaveRunOpensTheQuitDialogWithTheGains) {
     game()->startInitTimeFight(7);
     ticks(1);
     battleRuns();
-    OrnASObject* gains = object({keyed("gold", integer(30)), keyed("money", integer(0)), keyed("exp", integer(12)),
-                                 keyed("equip", list({integer(5), integer(6)})), keyed("skill", list({})),
-                                 keyed("item", list({integer(2)}))});
+    OrnASObject* gains = object({keyed("gold", integer(30)), keyed("money", integer(0)),
+                                 keyed("exp", integer(12)), keyed("equip", list({integer(5), integer(6)})),
+                                 keyed("skill", list({})), keyed("item", list({integer(2)}))});
     injector->answer("FightAction.endInifiniteCaveFight",
                      ReplyInjector::objectReply(object({keyed("getMap", gains)})));
     game()->quitChapter(1, true);
@@ -670,8 +735,8 @@ TEST_F(FightSessionTest, FailuresAreShownByRequestKind) {
                           Case{10, true}, Case{13, true}}) {
         game()->requestKind = c.kind;
         const std::size_t before = dialogs.texts().size();
-        orn::GameError* error = orn::GameError::generateByAmf(
-            object({keyed("errorCode", integer(7)), keyed("errorMessage", text("bad " + std::to_string(c.kind)))}));
+        orn::GameError* error = orn::GameError::generateByAmf(object(
+            {keyed("errorCode", integer(7)), keyed("errorMessage", text("bad " + std::to_string(c.kind)))}));
         ASSERT_NE(error, nullptr);
         game()->onFailCallBack(error, "any");
         EXPECT_EQ(dialogs.texts().size(), before + (c.shown ? 1 : 0)) << "kind " << c.kind;

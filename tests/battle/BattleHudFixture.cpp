@@ -2,6 +2,7 @@
 
 #include "app/GameData.h"
 #include "battle/Hero.h"
+#include "battle/HeroViewController.h"
 #include "data/Player.h"
 #include "data/Skill.h"
 #include "engine/scene/Label.h"
@@ -43,26 +44,24 @@ Hero* BattleHudFixture::fighterRecord(int side, int hp, const std::string& ani, 
     return hero;
 }
 
-void BattleHudFixture::remake(const std::string& systemMembers, int enemyHp) {
+void BattleHudFixture::remake(const std::string& systemMembers, int enemyHp, bool toMovePhase) {
     if (battle) dropBattle();
     playerView.reset();
     enemyView.reset();
     std::string system = "{\"gid\": 1" + (systemMembers.empty() ? "" : ", " + systemMembers) + "}";
-    // The tables of the fighter fixture, with this SystemConfig row and these skills.
     loadTables("\"SkillConfig\": [" + skillRows() + "], \"SystemConfig\": [" + system + "]");
-    makeBattle(77);
-    Hero* own = fighterRecord(0, 1000, "var/animation/hero/ani/1011", {2001, 2002, 2003});
-    playerView.reset(HeroViewController::createWithHero(own));
-    enemyView.reset(HeroViewController::createWithHero(fighterRecord(1, enemyHp, "var/animation/soldier/ani/2001", {2005})));
-    context.player.reset(playerView.get());
-    context.enemy.reset(enemyView.get());
-    battle->setPlayerFighter(playerView.get());
-    battle->setEnemyFighter(enemyView.get());
-    battle->addChild(playerView.get(), 120);
-    battle->addChild(enemyView.get(), 120);
-    battle->addHudElements();
-    playerView->joinBattle();
-    enemyView->joinBattle();
+    // Automatic release off unless a test turns it on.
+    if (!GameData::getInstance()->hostPlayer) {
+        hostPlayerWithSkills(0);
+        dynamic_cast<orn::Player*>(GameData::getInstance()->hostPlayer)->skillIsAuto = 1;
+    }
+    setTeams({fighterRecord(0, 1000, ownAni, {2001, 2002, 2003})},
+             {fighterRecord(1, enemyHp, "var/animation/soldier/ani/2001", {2005})});
+    startFight(77);
+    playerView.reset(battle->playerView());
+    enemyView.reset(battle->enemyView());
+    if (!toMovePhase) return;
+    ASSERT_TRUE(stepUntilStatus(kStatusMove, 900)) << "the fighters never joined";
     // SP is gained in the battle: a full bar as the tutorial's skill lesson gives it.
     battle->spChange(100, playerView.get(), kOptAdd);
     step();

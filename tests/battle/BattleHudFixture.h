@@ -11,9 +11,10 @@
 
 namespace battle_test {
 
-// A battle drawn through the GL context with two fighter views on the sample fighter stages: the
+// A chapter fight, its two fighters on the sample fighter stages: the
 // player's hero with skills of kinds 2001 to 2003 (SP cost 10, 10 and 50; 2002 and 2003 share
-// "mutexType" 3) and 1000 HP, its SP raised to the full 100, the enemy with 1500 HP. Both have joined.
+// "mutexType" 3) and 1000 HP, the enemy with 1500 HP. Both have joined, the move phase has begun and
+// the player's SP is raised to the full 100. Automatic skill release is off.
 class BattleHudFixture : public testing_support::FighterFixture {
 protected:
     static Options drawn(bool tall = false) {
@@ -22,7 +23,8 @@ protected:
         options.tall = tall;
         return options;
     }
-    BattleHudFixture() : FighterFixture(drawn()) {}
+    // Headless; tests that read pixels pass drawn().
+    BattleHudFixture() = default;
     explicit BattleHudFixture(Options options) : FighterFixture(options) {}
     void SetUp() override;
     void TearDown() override;
@@ -30,8 +32,9 @@ protected:
 public:
     // The skill rows of the tables, as JSON objects, before the battle is made.
     virtual std::string skillRows() const;
-    // Made again with the SystemConfig row's extra members ("\"showEnermyHp\": 1").
-    void remake(const std::string& systemMembers, int enemyHp = 1500);
+    // Made again with the SystemConfig row's extra members ("\"showEnermyHp\": 1"); without
+    // toMovePhase it stands right after the initial drop began.
+    void remake(const std::string& systemMembers, int enemyHp = 1500, bool toMovePhase = true);
     static Hero* fighterRecord(int side, int hp, const std::string& ani, const std::vector<int>& skillKinds);
     SkillViewController* icon(int index) const;
     // Texts of the battle's floating messages now shown.
@@ -40,6 +43,8 @@ public:
     testing_support::Rgba pixel(float x, float y) const;
     testing_support::PixelGrid frame;
 
+    // The stage of the player's fighter.
+    std::string ownAni = "var/animation/hero/ani/1011";
     engine::Retained<HeroViewController> playerView;
     engine::Retained<HeroViewController> enemyView;
 };

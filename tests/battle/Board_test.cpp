@@ -653,11 +653,11 @@ TEST_F(DrawnBoardTest, TheBoardDrawsItsBallsInTheirColours) {
             EXPECT_NEAR(got.g, kinds[kind].g, 6) << column << "," << row;
             EXPECT_NEAR(got.b, kinds[kind].b, 6) << column << "," << row;
         }
-    // Below the board, left of the first cell, only the battle's background shows: no ball colour.
+    // Between the cells the board's background shows ("game/ball_game_bg.jpg", 2A2238).
     const testing_support::Rgba gap = frame.at(4, 960 - 4);
-    for (int kind = 1; kind <= 5; ++kind)
-        EXPECT_GT(std::abs(gap.r - kinds[kind].r) + std::abs(gap.g - kinds[kind].g) + std::abs(gap.b - kinds[kind].b), 18)
-            << "kind " << kind;
+    EXPECT_NEAR(gap.r, 0x2A, 6);
+    EXPECT_NEAR(gap.g, 0x22, 6);
+    EXPECT_NEAR(gap.b, 0x38, 6);
 }
 
 TEST_F(BoardTest, BallsTakenOffBySkillsRefillInTheMovePhaseUnlessTheBoardIsHeld) {

@@ -17,6 +17,10 @@ namespace {
 using testing_support::readLabel;
 
 class BattleHud : public BattleHudFixture {};
+class DrawnBattleHud : public BattleHudFixture {
+protected:
+    DrawnBattleHud() : BattleHudFixture(drawn()) {}
+};
 
 TEST_F(BattleHud, JoiningFillsTheBarsAndLabelsAndBuildsThePlayersIconsWithTheirCosts) {
     EXPECT_EQ(readLabel(battle->hpLabel(0))->text, "1000/1000");
@@ -38,7 +42,7 @@ TEST_F(BattleHud, JoiningFillsTheBarsAndLabelsAndBuildsThePlayersIconsWithTheirC
     EXPECT_EQ(icon(0)->getIconState(), SkillViewController::kIconStateAvailable);
 }
 
-TEST_F(BattleHud, TheDrawnHudShowsBothBarsAtTheirFillAndThePlayersIcons) {
+TEST_F(DrawnBattleHud, TheDrawnHudShowsBothBarsAtTheirFillAndThePlayersIcons) {
     enemyView->hpChangeAni(750, 1, false, 0);  // the enemy's bar at half
     step(30);
     frame = testing_support::readFramebuffer();
@@ -78,7 +82,7 @@ TEST_F(BattleHud, TheEnemyHpLabelExistsOnlyWithShowEnermyHpAndSitsByTheEnemysHp)
     EXPECT_EQ(battle->hpLabel(1), nullptr);
 }
 
-TEST_F(BattleHud, RoundAndComboNumbersAreCappedAndTheComboStaysOnScreen) {
+TEST_F(DrawnBattleHud, RoundAndComboNumbersAreCappedAndTheComboStaysOnScreen) {
     QFXMovieClipStage* text = battle->textStage();
     ASSERT_NE(text, nullptr);
     battle->showCombomAni(5, false, engine::Point(300, 200));
@@ -172,11 +176,6 @@ TEST_F(BattleHud, AUsedSkillIsQueuedPaidForAndListedAndMutexZeroBlocksNothing) {
 }
 
 TEST_F(BattleHud, TouchingAnIconUsesIt480PointScreenFromStatus4AndNotFromStatus10) {
-    // Automatic release off, so that only the touches queue skills in the move phase.
-    hostPlayerWithSkills(0);
-    ModelContext::hostPlayer()->skillIsAuto = 1;
-    remake("");
-    dropIn();
     ASSERT_EQ(battle->getStatus(), kStatusMove);
     tap(engine::Point(39, 464));
     EXPECT_EQ(playerView->getSkillToUse()->count(), 1u);
@@ -188,32 +187,29 @@ TEST_F(BattleHud, TouchingAnIconUsesIt480PointScreenFromStatus4AndNotFromStatus1
     EXPECT_EQ(playerView->getSkillToUse()->count(), 2u) << "no icon there";
 
     remake("");
-    dropIn();
-    // A status from 10 on that holds still (status 10 itself moves on to the attack at once).
-    battle->chageStatus(kStatusCaveEnd);
+    battle->chageStatus(kStatusAttackStart);
     tap(engine::Point(39, 464));
     EXPECT_EQ(playerView->getSkillToUse()->count(), 0u);
     EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(BattleHud, AutomaticReleaseQueuesOneAffordableSkillPerFrameInIconOrderAndStopsAtTheTooExpensive) {
-    hostPlayerWithSkills(0);  // "skillIsAuto" 0: automatic release on
-    remake("");
+    auto* host = dynamic_cast<orn::Player*>(GameData::getInstance()->hostPlayer);
+    ASSERT_NE(host, nullptr);
     battle->spChange(40, playerView.get(), kOptDesc);  // 60 left
+    step(3);
+    EXPECT_EQ(playerView->getSkillToUse()->count(), 0u) << "\"skillIsAuto\" 1: automatic release off";
+    host->skillIsAuto = 0;
     std::vector<std::size_t> queued;
     for (int frame = 0; frame < 4; ++frame) {
-        battle->checkSkilAutoRelease();
+        step();  // the move phase releases automatically every frame
         queued.push_back(playerView->getSkillToUse()->count());
     }
     // 10 and 10 are taken, then 50 exceeds the 40 left.
     EXPECT_EQ(queued, (std::vector<std::size_t>{1, 2, 2, 2}));
+    EXPECT_EQ(playerView->getSkillToUse()->at<SkillViewController>(0), icon(0));
     EXPECT_EQ(playerView->shownSp, 40);
     EXPECT_TRUE(messages().empty());
-
-    dynamic_cast<orn::Player*>(GameData::getInstance()->hostPlayer)->skillIsAuto = 1;
-    remake("");
-    battle->checkSkilAutoRelease();
-    EXPECT_EQ(playerView->getSkillToUse()->count(), 0u) << "automatic release off";
 }
 
 TEST_F(BattleHud, GreyingTheBoardAndRestoringItClearsTheGreyOutFlag) {

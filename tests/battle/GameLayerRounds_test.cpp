@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/GameData.h"
+#include "battle/BallViewController.h"
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroViewController.h"
@@ -10,6 +11,8 @@
 #include "tests/support/FighterFixture.h"
 
 using testing_support::FighterFixture;
+using testing_support::BattlePeer;
+using testing_support::DialogRecorder;
 using testing_support::PhaseReading;
 
 namespace {
@@ -399,4 +402,410 @@ TEST_F(PhaseTest, AZeroAgilityDivisorDropsItsTerm) {
     balls(enemy(), {1});
     const Outcome out = phase();
     EXPECT_EQ(out.hp[0] == 0, out.hp[1] != 0) << "the phase completes with one death";
+}
+
+namespace {
+
+// Two peers of an online fight, one process, run in turns. Each peer's records: its own fighters on
+// side 0, the same fighters of the other peer on side 1.
+class OnlineTest : public RoundTest {
+protected:
+    static Hero* fighter(int side, int gid, float attack, int hp) {
+        Hero* hero = record(side, 10, attack, 5.0f, hp, 100);
+        hero->setGid(gid);
+        return hero;
+    }
+    struct Side {
+        int gid;
+        float attack;
+        int hp;
+    };
+    static std::vector<Hero*> team(int side, const std::vector<Side>& fighters) {
+        std::vector<Hero*> out;
+        for (const Side& f : fighters) out.push_back(fighter(side, f.gid, f.attack, f.hp));
+        return out;
+    }
+    void twoPeers(const std::vector<Side>& a, const std::vector<Side>& b) {
+        peerA = &addPeer(101, team(0, a), team(1, b));
+        peerB = &addPeer(202, team(0, b), team(1, a));
+    }
+    // Plays the peer until it has sent `records` records (and, past that, until it waits or plays).
+    void playUntilSent(BattlePeer& peer, std::size_t records) {
+        usePeer(peer);
+        ASSERT_TRUE(playUntil([&] { return peer.controller.sent.size() >= records; }, kFrameBound))
+            << "statuses " << ::testing::PrintToString(statuses);
+    }
+    void expectMirrored(std::size_t round) {
+        usePeer(*peerA);
+        ASSERT_GT(phases.size(), round);
+        const PhaseReading a = phases[round];
+        usePeer(*peerB);
+        ASSERT_GT(phases.size(), round);
+        const PhaseReading b = phases[round];
+        EXPECT_EQ(a.seed, b.seed);
+        EXPECT_NE(a.playerFirst, b.playerFirst) << "the same fighter first on both peers";
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(a.dodgeMask[side], b.dodgeMask[1 - side]);
+            EXPECT_EQ(a.criticalMask[side], b.criticalMask[1 - side]);
+            EXPECT_EQ(a.hpAfter[side], b.hpAfter[1 - side]) << "side " << side;
+            EXPECT_EQ(a.hpBefore[side], b.hpBefore[1 - side]) << "side " << side;
+        }
+        EXPECT_NE(a.hpAfter[0] == 0, a.hpAfter[1] == 0);
+    }
+    std::size_t phaseCount(BattlePeer& peer) {
+        usePeer(peer);
+        return phases.size();
+    }
+    BattlePeer* peerA = nullptr;
+    BattlePeer* peerB = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OnlineTest, BothPeersComputeTheSamePhaseWhicheverRecordComesFirst) {
+    for (const bool beforeSend : {false, true}) {
+        SCOPED_TRACE(beforeSend ? "the record comes before this side sends" : "the record comes after");
+        twoPeers({{11, 60.0f, 900}}, {{22, 55.0f, 1000}});
+        playUntilSent(*peerB, 1);
+        if (beforeSend) {
+            // A is still moving when B's record comes: A keeps it and starts the phase when it sends.
+            usePeer(*peerA);
+            ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+            deliver(*peerA, peerB->controller.sent[0]);
+            EXPECT_EQ(phaseCount(*peerA), 0u);
+            playUntilSent(*peerA, 1);
+            EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback) << "no wait: the record was in";
+        } else {
+            playUntilSent(*peerA, 1);
+            EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent);
+            deliver(*peerA, peerB->controller.sent[0]);
+        }
+        deliver(*peerB, peerA->controller.sent[0]);
+        EXPECT_EQ(phaseCount(*peerA), 1u);
+        EXPECT_EQ(phaseCount(*peerB), 1u);
+        expectMirrored(0);
+        // Both play out; each ends through the controller and hands over.
+        std::vector<LogEntry> logs[2];
+        for (int i = 0; i < 2; ++i) {
+            BattlePeer& peer = i == 0 ? *peerA : *peerB;
+            usePeer(peer);
+            ASSERT_TRUE(playToEnd(kFrameBound));
+            EXPECT_EQ(phases.size(), 1u) << "the phase ran once";
+            logs[i] = parseLog(fightLog);
+            const int result = GameData::getInstance()->fightResult;
+            EXPECT_EQ(peer.controller.calls.back(), "FightShowFinish(" + std::to_string(result) + ")");
+            EXPECT_EQ(std::count(peer.controller.calls.begin(), peer.controller.calls.end(), "sendMyPkData"), 1);
+        }
+        ASSERT_EQ(logs[0].size(), 1u);
+        ASSERT_EQ(logs[1].size(), 1u);
+        EXPECT_EQ(logs[0][0].numbers[0], logs[1][0].numbers[1]) << "dealt on one peer is taken on the other";
+        EXPECT_EQ(logs[0][0].numbers[1], logs[1][0].numbers[0]);
+        EXPECT_EQ(logs[0][0].terminator, '\0') << "no terminator in online PvP";
+        EXPECT_EQ(logs[1][0].terminator, '\0');
+    }
+}
+
+TEST_F(OnlineTest, RoundMultipliersChangedDuringTheMoveMeetALateRecordAsAnEarlyOne) {
+    // A's higher gid sends it first, so the winner's loss is shown and depends on B's attack.
+    twoPeers({{33, 60.0f, 900}}, {{22, 55.0f, 1000}});
+    // During the move A's fighter gathers melee balls, and a round-release skill of B's fighter
+    // raises its attack, on both peers.
+    usePeer(*peerA);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    battle->playerView()->changeBallNum(1, 4);
+    battle->enemyView()->attackFactor = 1.7f;
+    usePeer(*peerB);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    battle->playerView()->attackFactor = 1.7f;
+    // A sends first and waits; B gets A's record early and does not.
+    playUntilSent(*peerA, 1);
+    ASSERT_EQ(battle->getStatus(), kStatusWaitingForOpponent);
+    deliver(*peerB, peerA->controller.sent[0]);
+    playUntilSent(*peerB, 1);
+    deliver(*peerA, peerB->controller.sent[0]);
+    expectMirrored(0);
+    usePeer(*peerA);
+    ASSERT_EQ(phases.size(), 1u);
+    EXPECT_TRUE(phases[0].playerFirst);
+    EXPECT_GT(phases[0].hpBefore[1] - phases[0].hpAfter[1], 0) << "the winner's loss, from both attacks";
+    EXPECT_LT(phases[0].hpAfter[1], phases[0].hpBefore[1]);
+    EXPECT_FLOAT_EQ(battle->enemyView()->attackFactor, 1.0f) << "reset once the phase has used it";
+}
+
+TEST_F(OnlineTest, ARecordThatComesWhileThePreviousRoundPlaysIsKeptForTheNextRound) {
+    twoPeers({{11, 60.0f, 900}, {12, 60.0f, 900}}, {{22, 55.0f, 1000}, {23, 55.0f, 1000}});
+    playUntilSent(*peerA, 1);
+    playUntilSent(*peerB, 1);
+    deliver(*peerA, peerB->controller.sent[0]);
+    deliver(*peerB, peerA->controller.sent[0]);
+    expectMirrored(0);
+    // B plays its first round back and sends its second record while A still stands in playback.
+    usePeer(*peerA);
+    ASSERT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    playUntilSent(*peerB, 2);
+    deliver(*peerA, peerB->controller.sent[1]);
+    EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    EXPECT_EQ(phases.size(), 1u);
+    // A's second round takes the kept record: it starts its phase as it sends.
+    playUntilSent(*peerA, 2);
+    EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    EXPECT_EQ(phases.size(), 2u);
+    deliver(*peerB, peerA->controller.sent[1]);
+    expectMirrored(1);
+}
+
+TEST_F(OnlineTest, WithoutTheOpponentsRecordTheWaitCountsDownThenTheLayerWinsLocallyAndWaits) {
+    twoPeers({{11, 60.0f, 900}}, {{22, 55.0f, 1000}});
+    playUntilSent(*peerA, 1);
+    ASSERT_EQ(battle->getStatus(), kStatusWaitingForOpponent);
+    step(1, frameDt);
+    advance(10.5);
+    ASSERT_NE(battle->waitingLabel(), nullptr);
+    EXPECT_TRUE(battle->waitingLabel()->isVisible());
+    EXPECT_EQ(battle->waitingLabel()->getString(), "等待对手数据:19");
+    advance(20.0);
+    EXPECT_EQ(battle->getResult(), 1);
+    EXPECT_EQ(battle->waitingLabel()->getString(), "对方超时,等待游戏结束");
+    EXPECT_EQ(std::count(peerA->controller.calls.begin(), peerA->controller.calls.end(), "sendOppTimeOut"), 1);
+    advance(5.0);
+    EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent) << "the controller ends the match";
+    EXPECT_TRUE(phases.empty());
+}
+
+// --- the timer ---
+
+TEST_F(RoundTest, TheInitialDropEndsAfterFiveSecondsEvenIfABallNeverLands) {
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 0);
+    double waited = 0;
+    while (battle->getStatus() == kStatusInitialDrop && waited < 10) {
+        battle->ballAt(2, 2)->inMotion = true;  // never reports its landing
+        stepFight();
+        waited += frameDt;
+    }
+    EXPECT_NEAR(waited, GameLayer::kInitialDropSeconds, 0.05);
+    EXPECT_NE(battle->getStatus(), kStatusInitialDrop);
+    EXPECT_TRUE(battle->joined(0));
+    EXPECT_TRUE(battle->joined(1));
+}
+
+TEST_F(RoundTest, WithoutAMoveTimeBonusARoundLastsGameTime) {
+    for (const float bonus : {0.0f, -3.0f}) {
+        SCOPED_TRACE(bonus);
+        GameData::getInstance()->moveTimeBonus = bonus;
+        setTeams({record(0)}, {soldier(500, 10)});
+        startFight(3, 0);
+        stepFight();
+        ASSERT_NE(battle->timeLabel(), nullptr);
+        EXPECT_EQ(battle->timeLabel()->getString(), "15") << "the coming round's time, before it starts";
+        ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+        EXPECT_NEAR(battle->moveTimeLeft(), 15.0f, 0.5f);
+        dropBattle();
+    }
+}
+
+TEST_F(RoundTest, TimeRunningOutDuringADragEndsItAtOnceAndExaminesTheBoard) {
+    GameData::getInstance()->moveTimeBonus = 1.0f;
+    setTeams({record(0, 10, 100, 0, 5000)}, {soldier(500, 10)});
+    startFight(8, 0);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove && battle->boardInputAllowed(); }, kFrameBound));
+    std::pair<int, int> from, to;
+    ASSERT_TRUE(findSwap(from, to));
+    drag({from, to}, false);  // the finger stays down
+    ASSERT_EQ(battle->getStatus(), kStatusDragSwapped);
+    ASSERT_TRUE(battle->isDragging());
+    int frames = 0;
+    while (battle->moveTimeLeft() > 0 && frames++ < 200) stepFight();
+    EXPECT_FALSE(battle->isDragging()) << "the drag ended with the time";
+    EXPECT_EQ(battle->getStatus(), kStatusDissolving) << "the swap's run dissolves";
+    ASSERT_TRUE(playUntil([&] { return !phases.empty(); }, kFrameBound));
+    const std::vector<int> seen(statuses.begin(), statuses.end());
+    const auto dissolve = std::find(seen.begin(), seen.end(), kStatusDissolving);
+    const auto attack = std::find(seen.begin(), seen.end(), kStatusAttackPlayback);
+    ASSERT_NE(attack, seen.end());
+    EXPECT_LT(dissolve, attack) << "the cascade finishes before the attack";
+    touches.end(0);
+}
+
+TEST_F(RoundTest, TheMoveTimerStandsStillWhileTheTutorialPausesIt) {
+    tutorial.active = true;
+    tutorial.current = 200;
+    tutorial.paused = true;
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 0);
+    playMoves = false;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    const float left = battle->moveTimeLeft();
+    for (int i = 0; i < 240; ++i) stepFight();
+    EXPECT_EQ(battle->moveTimeLeft(), left);
+    EXPECT_EQ(battle->getStatus(), kStatusMove);
+    tutorial.paused = false;
+    for (int i = 0; i < 30; ++i) stepFight();
+    EXPECT_LT(battle->moveTimeLeft(), left);
+}
+
+// --- duels, revive and quit ---
+
+TEST_F(RoundTest, AnAcceptedReviveRestartsFromTheFirstOwnFighterAtFullHpAgainstTheSameEnemy) {
+    Hero* first = record(0, 10, 5, 0, 300);
+    Hero* second = record(0, 10, 5, 0, 200);
+    Hero* foe = soldier(5000, 400);
+    setTeams({first, second}, {foe});
+    reviveChoice = -1;
+    startFight(12, 0);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusRevive && lastDialog(); }, kFrameBound));
+    ASSERT_EQ(phases.size(), 2u) << "both own fighters fell";
+    HeroViewController* enemyBefore = battle->enemyView();
+    const int enemyHp = foe->getCurHp();
+    EXPECT_LT(enemyHp, 5000);
+    EXPECT_EQ(lastDialog()->request.kind, BattleDialogKind::Relive);
+    lastDialog()->press(1);
+    EXPECT_EQ(battle->reliveDialogShown(), nullptr);
+    EXPECT_EQ(battle->getStatus(), kStatusJoining);
+    EXPECT_EQ(battle->playerView()->getHero(), first);
+    EXPECT_EQ(first->getCurHp(), 300);
+    EXPECT_EQ(second->getCurHp(), 200);
+    EXPECT_EQ(battle->enemyView(), enemyBefore);
+    EXPECT_EQ(foe->getCurHp(), enemyHp);
+    EXPECT_NE(fightLog.find(';'), std::string::npos) << "the replaced fighter's round";
+}
+
+TEST_F(RoundTest, TheLastCaveFighterLostOpensTheCaveEndDialogWhoseButtonsReviveOrLeave) {
+    for (const int choice : {2, 1}) {
+        SCOPED_TRACE(choice);
+        resetReaders();
+        setTeams({record(0, 10, 5, 0, 300)}, {soldier(5000, 400)});
+        reviveChoice = -1;
+        startFight(12, 4);
+        ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusCaveEnd; }, kFrameBound));
+        DialogRecorder* caveEnd = lastDialog();
+        ASSERT_NE(caveEnd, nullptr);
+        EXPECT_EQ(caveEnd->request.kind, BattleDialogKind::Quit);
+        EXPECT_EQ(caveEnd->request.mode, 2);
+        EXPECT_EQ(parseLog(fightLog).back().terminator, '.');
+        caveEnd->press(choice);
+        if (choice == 2) {
+            EXPECT_EQ(battle->getStatus(), kStatusRevive);
+            stepFight();
+            ASSERT_NE(lastDialog(), caveEnd);
+            EXPECT_EQ(lastDialog()->request.kind, BattleDialogKind::Relive);
+            dropBattle();
+        } else {
+            EXPECT_EQ(handOvers, 1);
+            EXPECT_EQ(GameData::getInstance()->fightResult, -1);
+            EXPECT_EQ(battle, nullptr) << "the leave took the battle down";
+        }
+    }
+}
+
+TEST_F(RoundTest, TheQuitDialogPausesChapterAndCaveFightsButNotOnlineOnes) {
+    for (const int mode : {0, 4, 1}) {
+        SCOPED_TRACE(mode);
+        resetReaders();
+        GameData::getInstance()->moveTimeBonus = 10.0f;
+        setTeams({record(0)}, {soldier(500, 10)});
+        startFight(3, mode);
+        playMoves = false;
+        ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+        tap(engine::Point(GameLayer::kCentreX, 461));
+        ASSERT_NE(battle->quitDialogShown(), nullptr) << "the quit button opened the dialog";
+        EXPECT_EQ(lastDialog()->request.mode, mode == 4 ? 1 : 0);
+        EXPECT_EQ(lastDialog()->request.touchPriority, kBattlePriority - 1000);
+        const float left = battle->moveTimeLeft();
+        for (int i = 0; i < 60; ++i) stepFight();
+        if (mode == 1) {
+            EXPECT_LT(battle->moveTimeLeft(), left) << "online fights run on";
+        } else {
+            EXPECT_EQ(battle->moveTimeLeft(), left) << "paused";
+        }
+        // The back key acts as the continue button.
+        battle->keyBackClicked();
+        EXPECT_EQ(battle->quitDialogShown(), nullptr);
+        for (int i = 0; i < 30; ++i) stepFight();
+        EXPECT_LT(battle->moveTimeLeft(), left) << "running again";
+        dropBattle();
+    }
+}
+
+TEST_F(RoundTest, TheQuitButtonsLeaveHandsOverALossAndInTheTutorialOnlyTellsThePlayer) {
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 0);
+    playMoves = false;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    tutorial.active = true;
+    tutorial.current = 300;
+    tap(engine::Point(GameLayer::kCentreX, 461));
+    EXPECT_EQ(battle->quitDialogShown(), nullptr);
+    EXPECT_EQ(messages.dialogTexts(), std::vector<std::string>{"新手期间不能退出游戏"});
+    tutorial.active = false;
+    tap(engine::Point(GameLayer::kCentreX, 461));
+    ASSERT_NE(lastDialog(), nullptr);
+    lastDialog()->press(1);
+    EXPECT_EQ(handOvers, 1);
+    EXPECT_EQ(battle, nullptr);
+    EXPECT_EQ(GameData::getInstance()->fightResult, -1);
+    EXPECT_FALSE(GameData::getInstance()->fightRunning);
+    stepFight();
+}
+
+TEST_F(RoundTest, AHundredBattlesInARowLeaveNoObjectBehind) {
+    GameData::getInstance()->moveTimeBonus = 0.5f;
+    playMoves = false;
+    long afterFirst = 0;
+    for (int i = 0; i < 100; ++i) {
+        setTeams({record(0, 10, 400, 0, 5000)}, {soldier(50, 1)});
+        startFight(static_cast<uint32_t>(i + 1), 0);
+        ASSERT_TRUE(playToEnd(kFrameBound)) << "battle " << i;
+        GameData::getInstance()->fightRunning = true;
+        dialogs.clear();
+        step(2);
+        if (i == 0) afterFirst = objectsCreatedSinceSetUp();
+    }
+    EXPECT_EQ(objectsCreatedSinceSetUp(), afterFirst);
+}
+
+// --- the tutorial's hooks and the opponent's other deliveries ---
+
+TEST_F(RoundTest, TheTutorialAdvancesAtItsMoveStepsAndOwnsTheEndAtStep500) {
+    tutorial.active = true;
+    tutorial.current = 310;
+    tutorial.script = {311, 500};
+    setTeams({record(0, 10, 400, 0, 5000)}, {soldier(50, 1)});
+    startFight(3, 0);
+    playMoves = false;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusMove; }, kFrameBound));
+    stepFight();
+    EXPECT_EQ(tutorial.advanced, std::vector<int>{310}) << "step 310 advances at once in the move phase";
+    tutorial.current = 500;
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusTutoOwnsEnd; }, kFrameBound));
+    EXPECT_EQ(tutorial.advanced.back(), 500);
+    EXPECT_EQ(handOvers, 0) << "the tutorial ends the battle itself";
+    EXPECT_TRUE(GameData::getInstance()->fightRunning);
+}
+
+TEST_F(RoundTest, AnOpponentsSkillIndexOutsideItsListIsLoggedAndIgnored) {
+    setTeams({record(0)}, {soldier(500, 10)});
+    startFight(3, 1);
+    for (const int index : {-1, 0, 3, 1 << 30}) {
+        logs().clear();
+        battle->oppSkillDataCome(index);
+        EXPECT_TRUE(logs().mentions("oppSkillDataCome error " + std::to_string(index)));
+        EXPECT_EQ(battle->enemyView()->getSkillToUse()->count(), 0u);
+    }
+}
+
+TEST_F(RoundTest, TheJsonFormOfTheOpponentsRecordStartsTheWaitingPhase) {
+    setTeams({record(0, 10, 60, 0, 900)}, {record(1, 10, 55, 0, 1000)});
+    startFight(3, 1);
+    ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusWaitingForOpponent; }, kFrameBound));
+    Json::Value release;
+    release["skillRelease"] = 2001;
+    battle->oppPkDataCome(release);
+    EXPECT_EQ(battle->getStatus(), kStatusWaitingForOpponent) << "a skill release starts nothing";
+    Json::Value record;
+    battle->enemyView()->getHero()->generateChangeDic(battle->enemyView(), record);
+    battle->oppPkDataCome(record);
+    EXPECT_EQ(battle->getStatus(), kStatusAttackPlayback);
+    readPhaseIfNew();
+    EXPECT_EQ(phases.size(), 1u);
 }

@@ -6,6 +6,8 @@
 #include "battle/HeroViewController.h"
 #include "data/AreaConfig.h"
 #include "engine/platform/AudioEngine.h"
+#include "pvp/codec/CodecInput.h"
+#include "pvp/codec/CodecOutput.h"
 #include "pvp/model/PlayData.h"
 #include "tests/support/JsonConfig.h"
 #include "util/AudioManager.h"
@@ -62,6 +64,13 @@ void BattleFixture::SetUp() {
 void BattleFixture::TearDown() {
     if (battle) battle->removeFromParentAndCleanup(true);
     battle = nullptr;
+    for (auto& peer : peers_) {
+        if (peer->layer) peer->layer->removeFromParentAndCleanup(true);
+        if (peer->ownFighters) peer->ownFighters->release();
+        if (peer->enemyFighters) peer->enemyFighters->release();
+    }
+    peers_.clear();
+    activePeer_ = nullptr;
     dialogs.clear();
     step();
     if (random) random->release();
@@ -179,7 +188,7 @@ std::vector<std::string> BattleFixture::boardRows() const {
 }
 
 engine::Point BattleFixture::cellCentre(int column, int row) {
-    return engine::Point((column + 0.5f) * 52 + 4, (row + 0.5f) * 52 + 5);
+    return boardCellCentre(column, row);
 }
 
 void BattleFixture::drag(const std::vector<std::pair<int, int>>& cells, bool lift) {
@@ -264,11 +273,11 @@ void BattleFixture::setTeams(const std::vector<Hero*>& own, const std::vector<He
     game->setFightTeams(team(own), team(enemy));
 }
 
-RecordingBattle* BattleFixture::startFight(uint32_t seed, int mode) {
+RecordingBattle* BattleFixture::buildBattle(CustomerRandom* generator, int mode, ControllerRecorder* online) {
     GameData* game = GameData::getInstance();
     game->fightMode = mode;
     game->fightRunning = true;
-    BattleOnlineController::install(&controller);
+    BattleOnlineController::install(online);
     BattleTutorial::install(&tutorial);
     game->mainScene = &mainScene;
     game->setMessagePresenter(&messages);
@@ -282,12 +291,9 @@ RecordingBattle* BattleFixture::startFight(uint32_t seed, int mode) {
         dialogs.emplace_back(dialog);
         return dialog;
     });
-    if (!random) random = new CustomerRandom();
-    random->seed = seed;
-    seedGiven = seed;
     battle = CustomerLayer::createWithPriority<RecordingBattle>(kBattlePriority);
     scene()->addChild(battle, 0);
-    battle->initWithRandom(random);
+    battle->initWithRandom(generator);
     hpSeen_[0] = hpSeen_[1] = 0;
     lastRoot_ = nullptr;
     movesRound_ = -1;
@@ -296,48 +302,117 @@ RecordingBattle* BattleFixture::startFight(uint32_t seed, int mode) {
     return battle;
 }
 
+RecordingBattle* BattleFixture::startFight(uint32_t seed, int mode) {
+    if (!random) random = new CustomerRandom();
+    random->seed = seed;
+    seedGiven = seed;
+    return buildBattle(random, mode, &controller);
+}
+
+BattlePeer& BattleFixture::addPeer(uint32_t seed, const std::vector<Hero*>& own, const std::vector<Hero*>& enemy) {
+    if (activePeer_) parkPeer(*activePeer_);
+    activePeer_ = nullptr;
+    GameData* game = GameData::getInstance();
+    game->fightLog.clear();
+    game->fightDetail.clear();
+    game->fightResult = 0;
+    statuses.clear();
+    phases.clear();
+    fightLog.clear();
+    fightDetail.clear();
+    handOvers = 0;
+    peers_.push_back(std::make_unique<BattlePeer>());
+    BattlePeer& peer = *peers_.back();
+    auto* generator = new CustomerRandom();
+    peer.random.reset(generator);
+    generator->release();
+    peer.random->seed = seed;
+    setTeams(own, enemy);
+    peer.layer.reset(buildBattle(peer.random.get(), 1, &peer.controller));
+    activePeer_ = &peer;
+    return peer;
+}
+
+void BattleFixture::parkPeer(BattlePeer& peer) {
+    GameData* game = GameData::getInstance();
+    if (peer.layer && peer.layer->getParent()) peer.layer->removeFromParentAndCleanup(false);
+    peer.fightRunning = game->fightRunning;
+    peer.battleLayer = game->battleLayer;
+    peer.ownFighters = game->ownFighters;
+    peer.enemyFighters = game->enemyFighters;
+    game->ownFighters = nullptr;
+    game->enemyFighters = nullptr;
+    peer.gameLog = game->fightLog;
+    peer.gameDetail = game->fightDetail;
+    peer.fightResult = game->fightResult;
+    peer.statuses = std::move(statuses);
+    peer.fightLog = fightLog;
+    peer.fightDetail = fightDetail;
+    peer.phases = std::move(phases);
+    peer.handOvers = handOvers;
+    peer.lastRoot = lastRoot_;
+    peer.hpSeen[0] = hpSeen_[0];
+    peer.hpSeen[1] = hpSeen_[1];
+    peer.movesRound = movesRound_;
+    peer.movesMade = movesMade_;
+    statuses.clear();
+    phases.clear();
+    battle = nullptr;
+}
+
+void BattleFixture::usePeer(BattlePeer& peer) {
+    if (activePeer_ == &peer) return;
+    if (activePeer_) parkPeer(*activePeer_);
+    GameData* game = GameData::getInstance();
+    game->fightRunning = peer.fightRunning;
+    game->fightMode = 1;
+    game->battleLayer = peer.battleLayer;
+    if (game->ownFighters) game->ownFighters->release();
+    if (game->enemyFighters) game->enemyFighters->release();
+    game->ownFighters = peer.ownFighters;
+    game->enemyFighters = peer.enemyFighters;
+    peer.ownFighters = peer.enemyFighters = nullptr;
+    game->fightLog = peer.gameLog;
+    game->fightDetail = peer.gameDetail;
+    game->fightResult = peer.fightResult;
+    statuses = std::move(peer.statuses);
+    fightLog = peer.fightLog;
+    fightDetail = peer.fightDetail;
+    phases = std::move(peer.phases);
+    handOvers = peer.handOvers;
+    lastRoot_ = peer.lastRoot;
+    hpSeen_[0] = peer.hpSeen[0];
+    hpSeen_[1] = peer.hpSeen[1];
+    movesRound_ = peer.movesRound;
+    movesMade_ = peer.movesMade;
+    BattleOnlineController::install(&peer.controller);
+    // A battle that has handed over stays out of the scene.
+    if (peer.battleLayer == peer.layer.get() && peer.fightRunning) {
+        scene()->addChild(peer.layer.get(), 0);
+        battle = peer.layer.get();
+        BattleContext::setCurrent(battle);
+    }
+    activePeer_ = &peer;
+}
+
+std::shared_ptr<model::PlayData> BattleFixture::overTheWire(const std::shared_ptr<model::PlayData>& record) {
+    std::shared_ptr<CodecOutput> out = CodecOutput::encode(record, -1);
+    return CodecInput::decode<model::PlayData>(out->data, out->position, 0);
+}
+
+void BattleFixture::deliver(BattlePeer& to, const std::shared_ptr<model::PlayData>& record) {
+    usePeer(to);
+    ASSERT_NE(battle, nullptr) << "the peer's battle has ended";
+    battle->oppPkDataCome(overTheWire(record));
+    readPhaseIfNew();
+}
+
 DialogRecorder* BattleFixture::lastDialog() const {
     return dialogs.empty() ? nullptr : dialogs.back().get();
 }
 
 bool BattleFixture::findSwap(std::pair<int, int>& from, std::pair<int, int>& to) const {
-    if (!battle) return false;
-    auto kindAt = [&](int c, int r, int fc, int fr, int tc, int tr) {
-        if (c == fc && r == fr) std::tie(c, r) = std::make_pair(tc, tr);
-        else if (c == tc && r == tr) std::tie(c, r) = std::make_pair(fc, fr);
-        const BallViewController* ball = battle->ballAt(c, r);
-        return ball && ball->canbeDis() ? ball->kind : 0;
-    };
-    auto makesLine = [&](int fc, int fr, int tc, int tr) {
-        for (int r = 0; r < GameLayer::kRows; ++r)
-            for (int c = 0; c < GameLayer::kColumns; ++c) {
-                const int k = kindAt(c, r, fc, fr, tc, tr);
-                if (!k) continue;
-                if (c + 2 < GameLayer::kColumns && kindAt(c + 1, r, fc, fr, tc, tr) == k &&
-                    kindAt(c + 2, r, fc, fr, tc, tr) == k)
-                    return true;
-                if (r + 2 < GameLayer::kRows && kindAt(c, r + 1, fc, fr, tc, tr) == k &&
-                    kindAt(c, r + 2, fc, fr, tc, tr) == k)
-                    return true;
-            }
-        return false;
-    };
-    for (int r = 0; r < GameLayer::kRows; ++r)
-        for (int c = 0; c < GameLayer::kColumns; ++c) {
-            const BallViewController* ball = battle->ballAt(c, r);
-            if (!ball || !ball->canBeSelect()) continue;
-            for (const auto& d : {std::make_pair(1, 0), std::make_pair(0, 1)}) {
-                const int tc = c + d.first, tr = r + d.second;
-                const BallViewController* other = battle->ballAt(tc, tr);
-                if (!other || !other->canBeSelect() || other->kind == ball->kind) continue;
-                if (makesLine(c, r, tc, tr)) {
-                    from = {c, r};
-                    to = {tc, tr};
-                    return true;
-                }
-            }
-        }
-    return false;
+    return findLineSwap(battle, from, to);
 }
 
 void BattleFixture::noteHp() {
@@ -361,7 +436,8 @@ void BattleFixture::readPhaseIfNew() {
         root->getHpChangeList(list, views[side]);
         for (engine::Object* object : *list) {
             auto* value = static_cast<HpValueObject*>(object);
-            reading.shownChange[side] += value->getType() == HpValueObject::kLoss ? -value->getValue() : value->getValue();
+            reading.shownChange[side] +=
+                value->getType() == HpValueObject::kLoss ? -value->getValue() : value->getValue();
         }
         reading.dodgeMask[side] = views[side]->dodgeMask;
         reading.criticalMask[side] = views[side]->criticalMask;
@@ -388,8 +464,13 @@ void BattleFixture::stepFight() {
 
 bool BattleFixture::playToEnd(int maxFrames) {
     GameData* game = GameData::getInstance();
+    return playUntil([this, game] { return !battle || !game->fightRunning; }, maxFrames);
+}
+
+bool BattleFixture::playUntil(const std::function<bool()>& done, int maxFrames) {
     for (int frame = 0; frame < maxFrames; ++frame) {
-        if (!battle || !game->fightRunning) return handOvers > 0 || !game->fightRunning;
+        if (done()) return true;
+        if (!battle) return false;
         // A new round begins after each phase (the round counter restarts with every duel).
         if (static_cast<int>(phases.size()) != movesRound_) {
             movesRound_ = static_cast<int>(phases.size());
@@ -413,7 +494,7 @@ bool BattleFixture::playToEnd(int maxFrames) {
         }
         stepFight();
     }
-    return !battle || !game->fightRunning;
+    return done();
 }
 
 }  // namespace testing_support

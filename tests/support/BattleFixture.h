@@ -14,6 +14,7 @@
 #include "data/AreaConfig.h"
 #include "engine/base/Geometry.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/BoardMoves.h"
 #include "tests/support/ScreenFixture.h"
 #include "util/CustomerRandom.h"
 
@@ -138,6 +139,30 @@ public:
     std::vector<BoardShapeSkill*> refreshedIcons;
 };
 
+// One side of an online fight, parked while the other side runs: its battle layer, generator,
+// controller, its part of the game state and its readers.
+struct BattlePeer {
+    engine::Retained<RecordingBattle> layer;
+    engine::Retained<CustomerRandom> random;
+    ControllerRecorder controller;
+    // The game state's fight fields while parked (the team arrays retained).
+    bool fightRunning = false;
+    engine::Layer* battleLayer = nullptr;
+    engine::Array* ownFighters = nullptr;
+    engine::Array* enemyFighters = nullptr;
+    std::string gameLog, gameDetail;
+    int fightResult = 0;
+    // The fixture's readers while parked.
+    std::vector<int> statuses;
+    std::string fightLog, fightDetail;
+    std::vector<PhaseReading> phases;
+    int handOvers = 0;
+    const void* lastRoot = nullptr;
+    int hpSeen[2] = {0, 0};
+    int movesRound = -1;
+    int movesMade = 0;
+};
+
 // A battle on the screen harness: the fight running in chapter mode, the built package, the battle
 // layer made in the scene with a seeded generator and the fake fighter, the board written and read
 // as rows of text (row 4 first), drags from cell to cell through the touch dispatcher.
@@ -198,6 +223,18 @@ public:
     // Frames until the battle hands over (the game state's fight ends) or `maxFrames`; in every move
     // phase with time left a swap found on the board is dragged. False when it never handed over.
     bool playToEnd(int maxFrames);
+    // The same until `done` holds (checked before every frame); false when it never did.
+    bool playUntil(const std::function<bool()>& done, int maxFrames);
+
+    // --- two peers of an online fight, run in turns in one process ---
+    // A new peer in fight mode 1 with its teams and seed, made the running one.
+    BattlePeer& addPeer(uint32_t seed, const std::vector<Hero*>& own, const std::vector<Hero*>& enemy);
+    // Parks the running peer (its layer leaves the scene, so it stands still) and runs this one.
+    void usePeer(BattlePeer& peer);
+    // A record as the other peer receives it: encoded and decoded by the PvP codec.
+    static std::shared_ptr<model::PlayData> overTheWire(const std::shared_ptr<model::PlayData>& record);
+    // Hands the record to the peer's battle (as its controller would), then reads a phase it started.
+    void deliver(BattlePeer& to, const std::shared_ptr<model::PlayData>& record);
     // The choice pressed on a revive dialog when it opens (-1 leaves it open).
     int reviveChoice = 0;
     // Drags in the move phase (off: the timer runs out with the board untouched), at most this many a
@@ -230,11 +267,15 @@ public:
     void readPhaseIfNew();
 
 private:
+    RecordingBattle* buildBattle(CustomerRandom* generator, int mode, ControllerRecorder* online);
+    void parkPeer(BattlePeer& peer);
     void noteHp();
+    std::vector<std::unique_ptr<BattlePeer>> peers_;
+    BattlePeer* activePeer_ = nullptr;
     int hpSeen_[2] = {0, 0};
     int movesRound_ = -1;
     int movesMade_ = 0;
-    const HeroShowAction* lastRoot_ = nullptr;
+    const void* lastRoot_ = nullptr;
 };
 
 }  // namespace testing_support
