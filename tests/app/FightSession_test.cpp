@@ -467,7 +467,7 @@ TEST_F(FightSessionTest, AGuildBossFightBuildsTheBossAtItsHpAndReportsTheDamage)
 
     battleRuns();
     boss->setCurHp(380);
-    Hero* own = fighterAt(game()->ownFighters, 0);
+    const int ownHp = fighterAt(game()->ownFighters, 0)->getCurHp();
     game()->fightLog = "log";
     game()->fightDetail = "d;";
     injector->answer("FightAction.endGuildDungeonFight",
@@ -479,7 +479,7 @@ TEST_F(FightSessionTest, AGuildBossFightBuildsTheBossAtItsHpAndReportsTheDamage)
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(argumentsOf(ends[0]),
               (std::vector<std::string>{"dungeon-7", std::to_string(mainHero()->gid),
-                                        std::to_string(own->getCurHp()), "380", "120", "log", "d;"}));
+                                        std::to_string(ownHp), "380", "120", "log", "d;"}));
     EXPECT_EQ(game()->guildBossDamage, 120);
     ticks(1);
     ASSERT_EQ(opened().size(), 1u);
@@ -751,6 +751,8 @@ TEST_F(FightSessionTest, AReplyParkedForAGameStateThatHasGoneCallsNothing) {
     game()->startFight(1, 0);
     ASSERT_TRUE(gateway.hasParkedReply());
     game()->dataManager = own;
+    requests.reset();
+    injector.reset();
     GameData::resetInstance();
     gateway.tick(0.1f);  // the old instance's proxies are invalid: nothing is called
     EXPECT_FALSE(gateway.hasParkedReply());
