@@ -6,9 +6,13 @@
 #include <string>
 
 #include "engine/platform/Image.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/JsonConfig.h"
 
 namespace {
+
+// The engine fixture drains what the decoders autorelease.
+using SampleMaps = testing_support::EngineFixture;
 
 Json::Value sampleAreas() {
     std::ifstream in(RILO_SOURCE_DIR "/assets/src/config/AreaConfig.json");
@@ -26,7 +30,7 @@ engine::Retained<engine::Image> packaged(const std::string& name) {
 
 // Every sample area is painted in exactly its colour at its plate's point (y from the top) and at
 // the plate's middle, and the map reads one pixel a point.
-TEST(SampleMaps, EveryAreasColourLiesUnderItsPlate) {
+TEST_F(SampleMaps, EveryAreasColourLiesUnderItsPlate) {
     engine::Retained<engine::Image> map = packaged("ui/map/map_color_block.png");
     ASSERT_TRUE(map);
     EXPECT_EQ(map->getWidth(), 320);
@@ -56,7 +60,7 @@ TEST(SampleMaps, EveryAreasColourLiesUnderItsPlate) {
 
 // The chapters' points of both screens lie on the chapter screen's pictures, away from the close
 // button's corner.
-TEST(SampleMaps, EveryChapterPointLiesOnTheChapterScreen) {
+TEST_F(SampleMaps, EveryChapterPointLiesOnTheChapterScreen) {
     engine::Retained<engine::Image> area = packaged("var/area/1.jpg");
     engine::Retained<engine::Image> background = packaged("ui/map/chapterBG.jpg");
     ASSERT_TRUE(area && background);
