@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/base/Selectors.h"
+
 namespace engine {
 class Dictionary;
 class Node;
@@ -80,6 +82,21 @@ class QuitDialogRole {
 public:
     virtual ~QuitDialogRole() = default;
     virtual void initBG(int mode, engine::Dictionary* gains) = 0;
+};
+
+// A member of a dialog's target that receives an item id and a flag (buy, or the choice made).
+using SEL_ItemHandler = void (engine::Object::*)(int itemId, int flag);
+#define item_selector(SEL) static_cast<SEL_ItemHandler>(&SEL)
+
+// The bag-full dialog, made by name ("CardCapacityDialogViewController"). Kind 0 equipment, 1 skills;
+// 2 and 3 the same before a fight. `need` is the number of places the caller needs. The close member
+// runs when the dialog closes, the expand member with item 7 and the buy flag when the player expands
+// the bag; a member is called only with its target.
+class CardCapacityDialogRole {
+public:
+    virtual ~CardCapacityDialogRole() = default;
+    virtual void initWithCardType(int kind, int need, engine::Object* target, engine::SEL_CallFunc close,
+                                  SEL_ItemHandler expand) = 0;
 };
 
 // The tutorial director.

@@ -15,13 +15,13 @@
 #include "data/EquipmentConfig.h"
 #include "data/GachaConfig.h"
 #include "data/IngotConfig.h"
-#include "data/ItemConfig.h"
 #include "data/Player.h"
 #include "data/PlayerHero.h"
 #include "data/PlayerHeroExpSheetConfig.h"
 #include "data/PlayerModel.h"
 #include "data/Skill.h"
 #include "data/SkillConfig.h"
+#include "data/StaminaRefill.h"
 #include "data/SystemConfig.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
@@ -302,11 +302,13 @@ Emulation sellEquipment(Request& request) {
 
 Emulation recoverHeroSta(Request& request) {
     orn::Player* player = host();
-    auto* row = configRow<ItemConfig>("ItemConfig", 2);
     PlayerHero* hero = player ? player->getMainPlayerHero() : nullptr;
-    if (!hero || !row || row->price < 0) return Emulation::Answered;
-    if (player->money < row->price) return shortage("MONEY_NOT_ENOUGH", "Not enough money");
-    player->money -= row->price;
+    // Charged by item row 2 only; the price comes from the one function the screens show it with.
+    if (!hero || !staminaRefillItem()) return Emulation::Answered;
+    const int price = staminaRefillPrice();
+    if (price < 0) return Emulation::Answered;
+    if (player->money < price) return shortage("MONEY_NOT_ENOUGH", "Not enough money");
+    player->money -= price;
     hero->lrStaminaTime = 0;
     request.answer(player->generateASObject());
     return Emulation::Answered;

@@ -12,6 +12,7 @@
 #include "screens/collection/mail/RewardViewController.h"
 #include "screens/collection/mail/SystemTipsViewController.h"
 #include "screens/collection/shop/ShopMenuViewController.h"
+#include "screens/collection/items/CardCapacityDialogViewController.h"
 
 void registerCollectionScreens() {
     registerScreenClass<MyHeroViewController>("MyHeroViewController");
@@ -27,4 +28,5 @@ void registerCollectionScreens() {
     registerScreenClass<GameActViewController>("GameActViewController");
     registerScreenClass<HeroCardListViewController>("HeroCardListViewController");
     registerScreenClass<CardMenuViewController>("CardMenuViewController");
+    registerScreenClass<CardCapacityDialogViewController>("CardCapacityDialogViewController");
 }

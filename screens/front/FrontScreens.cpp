@@ -2,8 +2,6 @@
 #include "app/ScreenRoles.h"
 #include "battle/BattleTutorial.h"
 #include "screens/LibraryScreens.h"
-#include "screens/front/AreaViewController.h"
-#include "screens/front/ChapterViewController.h"
 #include "screens/front/FightResultViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
@@ -14,6 +12,8 @@
 #include "screens/front/home/VipRuleViewController.h"
 #include "screens/front/settings/AnnouncementViewController.h"
 #include "screens/front/settings/GameSetViewController.h"
+#include "screens/front/adventure/AreaViewController.h"
+#include "screens/front/adventure/ChapterViewController.h"
 #include "screens/front/startup/InitViewController.h"
 
 void registerFrontScreens() {

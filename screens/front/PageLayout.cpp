@@ -9,7 +9,7 @@
 #include "engine/ui/TableView.h"
 #include "platform/OrnWebview.h"
 #include "screens/front/TimeQueryUrl.h"
-#include "ui/kit/PictureHelpers.h"
+#include "ui/kit/NodeFit.h"
 #include "ui/kit/CustomerLayer.h"
 #include "ui/kit/QFImageSprite.h"
 

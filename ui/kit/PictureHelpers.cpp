@@ -161,11 +161,3 @@ engine::Image* converCCSpriteToImage(engine::Sprite* sprite) {
     sprite->setAnchorPoint(anchor);
     return target->newImage();
 }
-
-void scaleNodeToSize(engine::Node* node, float width, float height) {
-    if (!node) return;
-    const engine::Size& size = node->getContentSize();
-    if (size.width <= 0 || size.height <= 0) return;
-    node->setScaleX(width / size.width);
-    node->setScaleY(height / size.height);
-}

@@ -9,9 +9,6 @@
 // (null without a GL context or with nothing to draw). Sizes are points.
 
 // a and b side by side from x 0, bottoms aligned: a's width + b's width wide, the taller one high.
-// Scales the node so that its content fills width x height; nothing when the content has a zero side.
-void scaleNodeToSize(engine::Node* node, float width, float height);
-
 engine::Sprite* addTwoImageToOne(engine::Sprite* a, engine::Sprite* b);
 engine::Sprite* addThreeImageToOne(engine::Sprite* a, engine::Sprite* b, engine::Sprite* c);
 // The number's "%d" text, each character c cut as cell (c - '0') x cellWidth + offset of the sheet

@@ -99,6 +99,10 @@ public:
     void setHiddenLayersByArray(const std::vector<int>& items);
     void setShowLayers(int first, ...);
     void setShowLayersByArray(const std::vector<int>& items);
+    // Whether an item index is in the hidden set now.
+    bool isLayerHidden(int item) const {
+        return item >= 0 && static_cast<std::size_t>(item) < hiddenItems_.size() && hiddenItems_[item];
+    }
 
     // Shows clipB's picture wherever the quads of this instance use clipA's (both one frame, one
     // item); item -1 for every item, else only the quads of that item.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/PictureHelpers.h"
+#include "ui/kit/NodeFit.h"
 
 namespace engine {
 class Node;

@@ -70,6 +70,16 @@ TEST_F(Samples, TheBattleIconHasTheFramesAndLayersTheChapterScreenUses) {
     EXPECT_EQ(icon->getEvent(56)->front().event->name, "STOP") << "the cleared icon stands at 56";
 }
 
+TEST_F(Samples, TheMapIconHasOneIconOnEachLayerFrom1To18) {
+    QFXMovieClipStage* stage = QFXMovieClipStage::createWithANIFileAndTextureFile(
+        "animation/tools/mapicon.ani", "animation/tools/mapicon.png");
+    ASSERT_NE(stage, nullptr);
+    QFXMovieClip* icon = stage->getMovieClipByName("map.icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GT(icon->getFrameCount(), 1);
+    for (int frame = 0; frame < icon->getFrameCount(); ++frame) EXPECT_EQ(icon->getItemCount(frame), 19) << frame;
+}
+
 TEST_F(Samples, APackageWithoutPairedPictureLoadsItsEmbeddedOneWithoutAskingForNothing) {
     testing_support::TempDir dir;
     const auto bytes = testing_support::aniBytesFromSource(R"({"version": 2,
@@ -93,6 +103,7 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"game.json", "game/game.ani"},
         {"home1.json", "animation/home/home1.ani"},
         {"equipEffect.json", "animation/tools/equipEffect.ani"},
+        {"mapicon.json", "animation/tools/mapicon.ani"},
         {"text.json", "game/text.ani"},
         {"skill_effects.json", "game/skill.ani"},
         {"skill_icon.json", "game/skill_icon.ani"},
