@@ -43,6 +43,7 @@ public:
     // Lets a decode under way finish and stops the worker; waiting requests stay pending until a
     // later addImageAsync starts it again. Also run at process exit.
     void stopWorker();
+    bool workerRunning() const { return worker_.joinable(); }
 
 private:
     struct Request {

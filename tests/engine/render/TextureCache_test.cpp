@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/core/MainThreadQueue.h"
@@ -164,18 +165,24 @@ TEST_F(TextureCacheTest, ShutdownDropsPendingCompletions) {
     target->release();
 }
 
-// The worker must not outlive the main-thread queue: a process that exits while a decode is under
-// way (no destroyInstance) exits cleanly rather than posting to a destroyed queue.
-TEST_F(TextureCacheTest, ExitingWithADecodeUnderWayIsClean) {
+// The worker must not outlive the main-thread queue: a decode finishing after the queue's static
+// destructor would post into freed memory. A process that exits with a decode under way (no
+// destroyInstance) has the worker stopped by the exit handlers that run before the queue goes.
+TEST_F(TextureCacheTest, TheWorkerIsStoppedAtExitBeforeTheQueueGoes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string big = bytes(testing_support::makePngRgba(1024, 1024, std::vector<uint8_t>(1024 * 1024 * 4, 90)));
-    for (int i = 0; i < 4; ++i) dir.write("big" + std::to_string(i) + ".png", big);
+    const std::string big = bytes(testing_support::makePngRgba(512, 512, std::vector<uint8_t>(512 * 512 * 4, 90)));
+    dir.write("big.png", big);
     EXPECT_EXIT(
         {
-            auto* target = new LoadTarget();
-            for (int i = 0; i < 4; ++i)
-                TextureCache::getInstance().addImageAsync(dir.file("big" + std::to_string(i) + ".png"), target,
-                                                          callfuncO_selector(LoadTarget::loaded));
+            MainThreadQueue::shared();
+            // Registered before the cache's own handler, so it runs after it and before the queue's
+            // destructor: what it sees is what the queue's last moments see.
+            std::atexit([] {
+                if (TextureCache::getInstance().workerRunning()) std::_Exit(3);
+            });
+            TextureCache::getInstance().addImageAsync(dir.file("big.png"), new LoadTarget(),
+                                                      callfuncO_selector(LoadTarget::loaded));
+            if (!TextureCache::getInstance().workerRunning()) std::_Exit(4);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
