@@ -11,7 +11,7 @@
 #include "tests/support/FighterFixture.h"
 
 using testing_support::BattlePeer;
-using testing_support::DialogRecorder;
+using testing_support::BattleDialogStandIn;
 using testing_support::FighterFixture;
 using testing_support::PhaseReading;
 
@@ -683,7 +683,7 @@ TEST_F(RoundTest, TheLastCaveFighterLostOpensTheCaveEndDialogWhoseButtonsReviveO
         reviveChoice = -1;
         startFight(12, 4);
         ASSERT_TRUE(playUntil([&] { return battle->getStatus() == kStatusCaveEnd; }, kFrameBound));
-        DialogRecorder* caveEnd = lastDialog();
+        BattleDialogStandIn* caveEnd = lastDialog();
         ASSERT_NE(caveEnd, nullptr);
         EXPECT_EQ(caveEnd->request.kind, BattleDialogKind::Quit);
         EXPECT_EQ(caveEnd->request.mode, 2);

@@ -29,8 +29,8 @@ void TutorialStandIn::showNextStep() {
     }
 }
 
-DialogRecorder* DialogRecorder::create(GameLayer* layer, const BattleDialogRequest& request) {
-    auto* dialog = new DialogRecorder();
+BattleDialogStandIn* BattleDialogStandIn::create(GameLayer* layer, const BattleDialogRequest& request) {
+    auto* dialog = new BattleDialogStandIn();
     dialog->init();
     dialog->autorelease();
     dialog->layer = layer;
@@ -38,7 +38,7 @@ DialogRecorder* DialogRecorder::create(GameLayer* layer, const BattleDialogReque
     return dialog;
 }
 
-void DialogRecorder::press(int choice) {
+void BattleDialogStandIn::press(int choice) {
     // The layer outlives its dialogs; a dialog it has closed has no parent.
     if (!layer || !getParent()) return;
     if (request.kind == BattleDialogKind::Relive) {
@@ -288,7 +288,7 @@ RecordingBattle* BattleFixture::buildBattle(CustomerRandom* generator, int mode,
     };
     GameLayer::setDialogFactory(
         [this](GameLayer* layer, const BattleDialogRequest& request) -> engine::Node* {
-            DialogRecorder* dialog = DialogRecorder::create(layer, request);
+            BattleDialogStandIn* dialog = BattleDialogStandIn::create(layer, request);
             dialogs.emplace_back(dialog);
             return dialog;
         });
@@ -409,7 +409,7 @@ void BattleFixture::deliver(BattlePeer& to, const std::shared_ptr<model::PlayDat
     readPhaseIfNew();
 }
 
-DialogRecorder* BattleFixture::lastDialog() const {
+BattleDialogStandIn* BattleFixture::lastDialog() const {
     return dialogs.empty() ? nullptr : dialogs.back().get();
 }
 
@@ -488,7 +488,7 @@ bool BattleFixture::playUntil(const std::function<bool()>& done, int maxFrames) 
             }
         }
         if (battle->getStatus() == kStatusRevive && reviveChoice >= 0) {
-            DialogRecorder* dialog = lastDialog();
+            BattleDialogStandIn* dialog = lastDialog();
             if (dialog && dialog->request.kind == BattleDialogKind::Relive && dialog->getParent()) {
                 dialog->press(reviveChoice);
                 continue;

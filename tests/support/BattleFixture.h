@@ -66,9 +66,9 @@ public:
 };
 
 // A dialog the battle opened; its buttons call back as the real dialogs' do.
-class DialogRecorder : public engine::Node {
+class BattleDialogStandIn : public engine::Node {
 public:
-    static DialogRecorder* create(GameLayer* layer, const BattleDialogRequest& request);
+    static BattleDialogStandIn* create(GameLayer* layer, const BattleDialogRequest& request);
     // Revive dialog: 1 revives, 0 refuses. Quit dialog: quitDialog(choice).
     void press(int choice);
     BattleDialogRequest request;
@@ -244,14 +244,14 @@ public:
     bool playMoves = true;
     int movesPerRound = 1;
     // The last dialog opened, or null.
-    DialogRecorder* lastDialog() const;
+    BattleDialogStandIn* lastDialog() const;
 
     // Readers, kept across the hand-over (which clears the game state's log).
     std::vector<int> statuses;  // every status after a frame, repeats dropped
     std::string fightLog;
     std::string fightDetail;
     std::vector<PhaseReading> phases;
-    std::vector<engine::Retained<DialogRecorder>> dialogs;
+    std::vector<engine::Retained<BattleDialogStandIn>> dialogs;
     ControllerRecorder controller;
     TutorialStandIn tutorial;
     MainSceneStandIn mainScene;
