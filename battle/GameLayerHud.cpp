@@ -65,7 +65,7 @@ constexpr int kCostZ = 10102;
 constexpr int kMaxShownNumber = 99;
 constexpr float kRoundX = 190.0f, kRoundTallY = 498.0f, kRoundY = 410.0f;
 constexpr float kComboScale = 0.5f;
-constexpr float kComboMinX = 50.0f, kComboMaxX = 270.0f, kComboMargin = 50.0f, kScreenWidth = 320.0f;
+constexpr float kComboMinX = 50.0f, kComboMaxX = 270.0f, kComboMargin = 50.0f;
 // Floating messages.
 constexpr const char* kMessageFont = "Arial";
 constexpr float kMessageSize = 15.0f;

@@ -75,7 +75,6 @@ public:
 
 private:
     QFXMovieClipStage* iconStage = nullptr;   // the battle's
-    QFXMovieClipStage* skillStage = nullptr;  // the skill's own animation: the skills issue
     QFPPLayer* particleLayer = nullptr;       // a child
     float iconScaleX = 1.0f;
     float iconScaleY = 1.0f;
