@@ -7,6 +7,7 @@
 #include "screens/collection/cards/CardMenuViewController.h"
 #include "screens/collection/cards/HeroCardListViewController.h"
 #include "screens/collection/combine/CombineViewController.h"
+#include "screens/collection/mail/ChatLayer.h"
 #include "screens/collection/mail/GameActViewController.h"
 #include "screens/collection/mail/MailListViewController.h"
 #include "screens/collection/mail/RewardViewController.h"
@@ -26,6 +27,7 @@ void registerCollectionScreens() {
     registerScreenClass<RewardViewController>("RewardViewController");
     registerScreenClass<SystemTipsViewController>("SystemTipsViewController");
     registerScreenClass<GameActViewController>("GameActViewController");
+    registerScreenClass<ChatLayer>("ChatLayer");
     registerScreenClass<HeroCardListViewController>("HeroCardListViewController");
     registerScreenClass<CardMenuViewController>("CardMenuViewController");
     registerScreenClass<CardCapacityDialogViewController>("CardCapacityDialogViewController");

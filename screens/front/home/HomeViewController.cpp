@@ -434,7 +434,6 @@ void HomeViewController::menuCallback(engine::Object* sender) {
         engine::Layer* window = createScreen("GameActViewController", kActivityPriority);
         if (window && game()->windowLayer) game()->windowLayer->addChild(window, kActivityZ);
     } else if (tag == kChatTag) {
-        // The chat screen comes with the chat client.
-        engine::log(engine::LogLevel::Info, "home town: the chat screen is not built yet");
+        chatViewOpen();
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "app/ScreenRoles.h"
 #include "engine/base/Array.h"
+#include "engine/platform/HttpClient.h"
 #include "ui/kit/CustomerLayer.h"
 
 namespace engine {
@@ -43,6 +45,23 @@ public:
     int checkLvJoinPK() const;
     // Tags 0 (chat), 1 (reminders) and 12 (activities); bound to no control.
     void menuCallback(engine::Object* sender);
+
+    // --- the chat client (HomeChat.cpp) ---
+    static constexpr int kChatPoll = -1, kChatWorld = 1, kChatGuild = 2;
+    static constexpr std::size_t kChatLinesKept = 20;
+    // Sends a line (1 world, 2 guild) or polls (-1, empty text); the room follows the player's guild.
+    // Inside 3 seconds of the last line sent, a line becomes a local warning and a poll is dropped.
+    void sendChatMessage(int type, const std::string& text);
+    void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
+    // Applies a chat-service reply body; anything that is not a JSON object changes nothing, and
+    // elements of the wrong shape are skipped.
+    void applyChatReply(const char* data, std::size_t size);
+    // A poll unless a battle runs or chat is off; no timer calls it.
+    void updateDymanic(float dt);
+    // Pushes the chat screen onto the page container.
+    void chatViewOpen();
+    int getLastMessageId() const { return lastMessageId_; }
+    double getLastSendTime() const { return lastSendTime_; }
 
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
@@ -86,4 +105,6 @@ private:
     engine::Retained<QFXMovieClipStage> townStage_;
     engine::Retained<engine::Array> chatMessages_;
     engine::Retained<engine::Array> activityMessages_;
+    int lastMessageId_ = 0;
+    double lastSendTime_ = 0;  // server time of the last line sent
 };

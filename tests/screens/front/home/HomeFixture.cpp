@@ -22,7 +22,7 @@ const std::vector<std::string> HomeFixture::kPageNames = {
     "MailListViewController",     "RewardViewController",   "SystemTipsViewController",
     "HeroCardListViewController", "GuildViewController",    "GuildDungeonViewController",
     "MyGuildViewController",      "CardMenuViewController", "AnnouncementViewController",
-    "GameActViewController"};
+    "GameActViewController",      "ChatLayer"};
 
 RecordingPage* RecordingPage::create(const std::string& className, int touchPriority) {
     RecordingPage* page = CustomerLayer::createWithPriority<RecordingPage>(touchPriority);
