@@ -246,6 +246,7 @@ TEST_F(BattleDialogTest, TheDropsGridHasFourItemsARowFromTheTopAndStartsScrolled
 }
 
 TEST_F(BattleDialogTest, TheGainsDialogOfTheFightSessionHasOneButtonThatOnlyCloses) {
+    registerBattleScreens();
     engine::Layer* screen = createScreen("QuitMiniGameDialog", -1200000);
     auto* role = dynamic_cast<QuitDialogRole*>(screen);
     ASSERT_NE(role, nullptr) << "the fight session finds the dialog by name";
