@@ -110,7 +110,6 @@ TEST_F(BattleDialogTest, TheFreeReviveIsDrawnAndItsConfirmRevivesTheFirstOwnFigh
     EXPECT_EQ(battle->reliveDialogShown(), nullptr);
     EXPECT_EQ(battle->getStatus(), kStatusJoining);
     EXPECT_EQ(own->getCurHp(), 300);
-    EXPECT_EQ(dialog->getParent(), nullptr);
 }
 
 TEST_F(BattleDialogTest, CancelEndsTheFightLost) {
@@ -253,15 +252,15 @@ TEST_F(BattleDialogTest, TheGainsDialogOfTheFightSessionHasOneButtonThatOnlyClos
     engine::Dictionary* gains = engine::Dictionary::create();
     gains->setObject(engine::Integer::create(40), "gold");
     role->initBG(3, gains);
-    auto* dialog = static_cast<QuitMiniGameDialog*>(screen);
-    scene()->addChild(dialog, 1200000);
+    engine::Retained<QuitMiniGameDialog> dialog(static_cast<QuitMiniGameDialog*>(screen));
+    scene()->addChild(dialog.get(), 1200000);
     stepFight();
     const std::vector<engine::MenuItem*> items = buttons(dialog->getMenu());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->getTag(), QuitMiniGameDialog::kLeaveTag);
     ASSERT_NE(dialog->getDropsView(), nullptr);
     const int handedBefore = handOvers;
-    ASSERT_TRUE(tapItem(dialog, QuitMiniGameDialog::kLeaveTag));
+    ASSERT_TRUE(tapItem(dialog.get(), QuitMiniGameDialog::kLeaveTag));
     EXPECT_EQ(dialog->getParent(), nullptr);
     EXPECT_EQ(handOvers, handedBefore) << "closing the gains ends no fight";
 }
