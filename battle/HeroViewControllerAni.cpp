@@ -483,8 +483,8 @@ void HeroViewController::showLabelAni(int n, int op, int value, bool now) {
     // Without a GL context nothing can be composed: the label's own picture stands in.
     if (!picture) picture = name;
     if (now) {
-        const std::string tag = engine::formatString("move.spec_%d", getSide());
-        playLabel(picture, "move.spec", engine::Point(position.x, position.y + kLabelRise), kLabelZ, tag);
+        const std::string tag = engine::formatString("move.instant_%d", getSide());
+        playLabel(picture, "move.instant", engine::Point(position.x, position.y + kLabelRise), kLabelZ, tag);
     } else {
         pendingLabels->addObject(picture);
     }

@@ -49,7 +49,7 @@ TEST_F(BattlePack, EveryStageHasTheClipsTheBattlePlays) {
                           "skill.ready", "skill.release"})
         icons.push_back(c);
     std::vector<std::string> labels = numbered("move%d", 1, 6);
-    labels.push_back("move.spec");
+    labels.push_back("move.instant");
     labels.push_back("replaceItem");
     const std::vector<std::string> fighter = {"enter",    "waiting",  "attack",   "attack.1", "attack.2",
                                               "attack.3", "attacked", "dead",     "skill"};

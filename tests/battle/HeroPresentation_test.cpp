@@ -110,7 +110,7 @@ TEST_F(HeroPresentation, AHitBelowZeroShowsZeroAndTheValueLabelPlaysAtOnceForACo
     EXPECT_EQ(playerView->shownHp, 0);
     EXPECT_EQ(testing_support::readLabel(battle->hpLabel(0))->text, "0/1000");
     EXPECT_TRUE(logs().mentions("shown HP below 0"));
-    EXPECT_EQ(tags(), std::vector<std::string>{"move.spec_0"}) << "the counter flag plays it at once";
+    EXPECT_EQ(tags(), std::vector<std::string>{"move.instant_0"}) << "the counter flag plays it at once";
     EXPECT_TRUE(playerView->getPendingLabels()->empty());
     playerView->hpChangeAni(300, kOptAdd, true, 0);
     EXPECT_EQ(playerView->shownHp, 300);

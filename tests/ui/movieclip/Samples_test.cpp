@@ -108,7 +108,7 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"skill_effects.json", "game/skill.ani"},
         {"skill_icon.json", "game/skill_icon.ani"},
         {"piao.json", "game/piao.ani"},
-        {"special_attack.json", "game/specialAttackEffect.ani"},
+        {"attack_effect.json", "game/specialAttackEffect.ani"},
         {"fighter.json", "var/animation/hero/ani/1011.ani"},
     };
     int checked = 0;
