@@ -149,6 +149,7 @@ void CustomerLayer::dropFromStack(CustomerLayer* layer) {
     layerStack_.erase(it);
     if (layer->parentLayer_ == this) layer->parentLayer_ = nullptr;
     layer->release();
+    layerStackChanged();
 }
 
 bool CustomerLayer::adopt(CustomerLayer* layer) {
@@ -174,6 +175,7 @@ void CustomerLayer::pushNormalLayer(CustomerLayer* layer, bool animated) {
     currentLayer_ = layer;
     layer->retain();
     layerStack_.push_back(layer);
+    layerStackChanged();
 }
 
 void CustomerLayer::popNormalLayer(CustomerLayer* layer, bool animated) {
@@ -223,6 +225,7 @@ void CustomerLayer::replaceCurLayer(CustomerLayer* layer, bool animated) {
     currentLayer_ = layer;
     layer->retain();
     layerStack_.push_back(layer);
+    layerStackChanged();
 }
 
 void CustomerLayer::popToTopLayer(bool flag) {
@@ -269,6 +272,7 @@ void CustomerLayer::clearAllChild() {
         if (layer->parentLayer_ == this) layer->parentLayer_ = nullptr;
     }
     currentLayer_ = nullptr;
+    layerStackChanged();
     dimLayer_ = nullptr;
     removeAllChildrenWithCleanup(true);
     for (CustomerLayer* layer : stack) layer->release();

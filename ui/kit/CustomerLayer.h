@@ -86,6 +86,8 @@ public:
     void closeChildLayer();
     // Empties the stack, removes every child and forgets the dim layer.
     void clearAllChild();
+    // Called whenever a layer joins or leaves this layer's stack.
+    virtual void layerStackChanged() {}
 
     // --- dim layer ---
     // Mode 0: black alpha 127 over the window; mode 1: a taller one fading in from 0; others nothing.

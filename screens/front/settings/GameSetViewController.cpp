@@ -107,7 +107,6 @@ bool GameSetViewController::init() {
                                           menu_selector(GameSetViewController::menuCallback))});
 
     tableView = page_layout::addTable(this, kTableSize, kTablePosition);
-    scheduleUpdate();
     return true;
 }
 
@@ -179,7 +178,6 @@ void GameSetViewController::pushPage(CustomerLayer* page, bool withSound) {
     if (!page) return;
     if (withSound) playSound("open.wav");
     pushNormalLayer(page, true);
-    refreshCover();
 }
 
 void GameSetViewController::pushNamedPage(const char* className, int touchPriority, bool withSound) {
@@ -202,16 +200,11 @@ void GameSetViewController::pushHelpPage(const char* titleKey, const char* title
 
 // A screen stacked on the page has the page's priority but registered later: while it is there the
 // page leaves its touches (and its close button's) to it, so nothing beneath reaches a row.
-void GameSetViewController::refreshCover() {
+void GameSetViewController::layerStackChanged() {
     if (closeMenu_) closeMenu_->setEnabled(getLayerStack().empty());
 }
 
-void GameSetViewController::update(float) {
-    refreshCover();
-}
-
 bool GameSetViewController::ccTouchBegan(engine::Touch* touch, engine::Event* event) {
-    refreshCover();
     if (!getLayerStack().empty() || !CustomerLayer::ccTouchBegan(touch, event)) return false;
     engine::Retained<GameSetViewController> keep(this);
     forwardedTouch_ = touch;

@@ -42,7 +42,6 @@ public:
     void ccTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
     void ccTouchCancelled(engine::Touch* touch, engine::Event* event) override;
-    void update(float dt) override;
 
 private:
     // TableViewDataSource, TableViewDelegate
@@ -57,7 +56,7 @@ private:
     void pushPage(CustomerLayer* page, bool withSound);
     void pushNamedPage(const char* className, int touchPriority, bool withSound);
     void pushHelpPage(const char* titleKey, const char* titleText, int type);
-    void refreshCover();
+    void layerStackChanged() override;
 
     engine::TableView* tableView = nullptr;  // child
     engine::Menu* closeMenu_ = nullptr;      // child
