@@ -11,6 +11,7 @@
 #include "screens/front/home/NormalView.h"
 #include "screens/front/home/VipRuleViewController.h"
 #include "screens/front/settings/AnnouncementViewController.h"
+#include "screens/front/settings/GameNotifySetView.h"
 #include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/ChapterViewController.h"
@@ -29,6 +30,7 @@ void registerFrontScreens() {
     registerScreenClass<GameSetViewController>("GameSetViewController");
     registerScreenClass<TutoLayer>("TutoLayer");
     registerScreenClass<AnnouncementViewController>("AnnouncementViewController");
+    registerScreenClass<GameNotifySetView>("GameNotifySetView");
     setTutorialRole(TutoHelper::getInstance());
     BattleTutorial::install(TutoHelper::getInstance());
 }

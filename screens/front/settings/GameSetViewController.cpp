@@ -170,10 +170,6 @@ void GameSetViewController::runAction(int code) {
     }
 }
 
-void GameSetViewController::showFaceBookInfo() {
-    engine::log(engine::LogLevel::Info, "settings: the outside sign-in binding is not available");
-}
-
 void GameSetViewController::pushPage(CustomerLayer* page, bool withSound) {
     if (!page) return;
     if (withSound) playSound("open.wav");
