@@ -3,8 +3,8 @@
 #include "app/DataManager.h"
 #include "app/GameData.h"
 #include "data/GameError.h"
-#include "data/PlayerModel.h"
 #include "data/Player.h"
+#include "data/PlayerModel.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 #include "net/amf/OrnASObject.h"
@@ -35,12 +35,12 @@ struct Row {
     const char* text;
 };
 constexpr Row kRows[GameNotifySetView::kRowCount] = {
-    {"NOTIFY_SET_CONTENT_1", "精力值恢复满时"},     {"NOTIFY_SET_CONTENT_2", "公会战活动开始时"},
-    {"NOTIFY_SET_CONTENT_3", "竞技场活动开始时"},   {"NOTIFY_SET_CONTENT_4", "公会BOSS活动开始时"},
-    {"NOTIFY_SET_CONTENT_5", "双倍活动开始时"},     {"NOTIFY_SET_CONTENT_6", "收到任何人来信时"},
-    {"NOTIFY_SET_CONTENT_7", "收到公会成员来信时"}, {"NOTIFY_SET_CONTENT_8", "收到公会加入请求时"},
+    {"NOTIFY_SET_CONTENT_1", "精力值恢复满时"},       {"NOTIFY_SET_CONTENT_2", "公会战活动开始时"},
+    {"NOTIFY_SET_CONTENT_3", "竞技场活动开始时"},     {"NOTIFY_SET_CONTENT_4", "公会BOSS活动开始时"},
+    {"NOTIFY_SET_CONTENT_5", "双倍活动开始时"},       {"NOTIFY_SET_CONTENT_6", "收到任何人来信时"},
+    {"NOTIFY_SET_CONTENT_7", "收到公会成员来信时"},   {"NOTIFY_SET_CONTENT_8", "收到公会加入请求时"},
     {"NOTIFY_SET_CONTENT_9", "公会加入请求被通过时"}, {"NOTIFY_SET_CONTENT_10", "被提出公会时"},
-    {"NOTIFY_SET_CONTENT_11", "无限回廊开始时"},    {"NOTIFY_SET_CONTENT_12", "进击的冒险王开始时"},
+    {"NOTIFY_SET_CONTENT_11", "无限回廊开始时"},      {"NOTIFY_SET_CONTENT_12", "进击的冒险王开始时"},
 };
 
 // Shared by every page, as the server's mask is one per player.
@@ -61,8 +61,9 @@ void playSound(const char* name) {
 MenuItemImageLabel1* makeButton(const char* key, const char* text, const engine::Point& at, int tag,
                                 engine::Object* target) {
     const std::string caption = getLocalizedString(key, text);
-    MenuItemImageLabel1* item = MenuItemImageLabel1::create(caption.c_str(), kButtonNormal, kButtonPressed,
-                                                            target, menu_selector(GameNotifySetView::menuCallback));
+    MenuItemImageLabel1* item =
+        MenuItemImageLabel1::create(caption.c_str(), kButtonNormal, kButtonPressed, target,
+                                    menu_selector(GameNotifySetView::menuCallback));
     if (!item) return nullptr;
     item->setAnchorPoint(engine::Point(0, 1));
     item->setPosition(at);
@@ -73,7 +74,8 @@ MenuItemImageLabel1* makeButton(const char* key, const char* text, const engine:
 }  // namespace
 
 GameNotifySetView::GameNotifySetView()
-    : success_(this, &GameNotifySetView::onSuccCallBack), failure_(this, &GameNotifySetView::onFailCallBack) {}
+    : success_(this, &GameNotifySetView::onSuccCallBack),
+      failure_(this, &GameNotifySetView::onFailCallBack) {}
 
 GameNotifySetView::~GameNotifySetView() {
     success_.setInvalid();
@@ -91,8 +93,9 @@ bool GameNotifySetView::init() {
         scaleNodeToSize(background, kBackgroundWidth, kBackgroundHeight);
         addChild(background);
     }
-    page_layout::addMenu(this, {makeButton("UI:Button:BTN_YES", "OK", kOkPosition, kOkTag, this),
-                                makeButton("UI:Button:BTN-CANCEL-1", "Cancel", kCancelPosition, kCancelTag, this)});
+    page_layout::addMenu(this,
+                         {makeButton("UI:Button:BTN_YES", "OK", kOkPosition, kOkTag, this),
+                          makeButton("UI:Button:BTN-CANCEL-1", "Cancel", kCancelPosition, kCancelTag, this)});
     initDatas();
     return true;
 }

@@ -28,21 +28,25 @@ constexpr int kAccountBoundElsewhere = 69;
 
 constexpr const char* kUnbindKey = "FACEBOOK_BIND_NAME";
 constexpr const char* kUnbindText =
-    "您目前的游戏角色已经和当前FACEBOOK账号%s绑定，点击确定退出FACEBOOK（将会退出游戏,下次只能使用FACEBOOK账号或者"
+    "您目前的游戏角色已经和当前FACEBOOK账号%s绑定，点击确定退出FACEBOOK（将会退出游戏,"
+    "下次只能使用FACEBOOK账号或者"
     "用户名和密码登陆本账号，请确认是否设置了用户名和密码），点击取消返回！";
 constexpr const char* kSwitchKey = "FACEBOOK_BIND_NAME_1";
 // Offered on opening the binding.
 constexpr const char* kSwitchText =
-    "您目前的游戏角色已经绑定另一个FACEBOOK账号%s,并不是当前FACEBOOK账号%s，点击确定切换FACEBOOK账号，点击取消返回!";
+    "您目前的游戏角色已经绑定另一个FACEBOOK账号%s,并不是当前FACEBOOK账号%"
+    "s，点击确定切换FACEBOOK账号，点击取消返回!";
 // Offered after a new sign-in and on error 68.
 constexpr const char* kSwitchAgainText =
-    "您目前的游戏角色已经绑定另一个FACEBOOK账号%s,并不是当前FACEBOOK账号%s，点击确定切换FACEBOOK，点击取消返回!";
+    "您目前的游戏角色已经绑定另一个FACEBOOK账号%s,并不是当前FACEBOOK账号%"
+    "s，点击确定切换FACEBOOK，点击取消返回!";
 constexpr const char* kTakenKey = "FACEBOOK_BIND_NAME_2";
 constexpr const char* kTakenText =
     "您当前的FACEBOOK账号%s已经绑定了另外一个角色,不能绑定当前角色，点击确定切换FACEBOOK，点击取消返回!";
 constexpr const char* kSwitchFailedKey = "FACEBOOK_UNBIND_FAIL";
 constexpr const char* kSwitchFailedText =
-    "FACEBOOK账号切换失败,可能是您装有FACEBOOK APP,您必须手动去FACEBOOK APP切换账号，点击确定去切换账号（会退出游戏）,"
+    "FACEBOOK账号切换失败,可能是您装有FACEBOOK APP,您必须手动去FACEBOOK "
+    "APP切换账号，点击确定去切换账号（会退出游戏）,"
     "点击取消返回!";
 
 struct OutsideAccount {
@@ -218,8 +222,8 @@ void GameSetViewController::onFailCallBack(orn::GameError* error, std::string ac
     orn::Player* player = hostPlayer();
     if (code == kPlayerBoundElsewhere) {
         facebookState = kSwitchOffered;
-        showBindDialog(formatLocalized(kSwitchKey, kSwitchAgainText, player ? player->facebookName : std::string(),
-                                       displayName));
+        showBindDialog(formatLocalized(kSwitchKey, kSwitchAgainText,
+                                       player ? player->facebookName : std::string(), displayName));
     } else if (code == kAccountBoundElsewhere) {
         facebookState = kSwitchOffered;
         showBindDialog(formatLocalized(kTakenKey, kTakenText, displayName));
