@@ -36,6 +36,8 @@ public:
     static int actionOfRow(int row);
 
     engine::TableView* getTableView() const { return tableView; }
+    // The back key's road: nothing while the tab bar is locked (a forced password page is stacked).
+    void closeCurLayer() override;
 
     // Touches go on to the table while no screen is stacked on the page.
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
