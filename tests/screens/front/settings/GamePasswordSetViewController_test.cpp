@@ -399,7 +399,8 @@ TEST_F(ForcedPassword, OnlyAnOutsideSignInWithoutPasswordIsForcedWhileTheSetting
 }
 
 TEST_F(ForcedPassword, NeitherCancelNorTheBackKeyRoadClosesThePage) {
-    Page* page = openForced();
+    engine::Retained<Page> held(openForced());  // readable even when a fault lets it go
+    Page* page = held.get();
     testing_support::SoundRecorder sounds;
     ASSERT_TRUE(tapItem(page, Page::kCancelTag));
     // The back key reaches the container, which hands it to the settings page.
@@ -415,7 +416,8 @@ TEST_F(ForcedPassword, NeitherCancelNorTheBackKeyRoadClosesThePage) {
 }
 
 TEST_F(ForcedPassword, ARefusalKeepsThePageOpenToTryAgainAndASuccessUnlocks) {
-    Page* page = openForced();
+    engine::Retained<Page> held(openForced());
+    Page* page = held.get();
     sendAndAnswer(page);  // -1
     ASSERT_EQ(toasts().size(), 1u);
     EXPECT_EQ(toasts()[0].colour, kGoodToast);
