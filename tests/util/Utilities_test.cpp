@@ -68,7 +68,7 @@ TEST(UtilitiesTest, ThePasswordHashIgnoresTheCaseOfAsciiLettersOnly) {
         {"SECRET7", "A3D967CA183C4AEFC7BAF08D462E5388"},
         {"p@ss-word_1", "00475F05A71320E16EF158A17A43407A"},
         // Bytes outside a to z stay as they are: the digest of "\xc3\xa4BC", not of "\xc3\x84BC".
-        {"\xc3\xa4" "bC", "A698D4CEB3EC0B4343618F01B686C9F8"},
+        {"\xc3\xa4\x62\x43", "A698D4CEB3EC0B4343618F01B686C9F8"},
         {"", "D41D8CD98F00B204E9800998ECF8427E"},
     };
     for (const Case& c : cases) {

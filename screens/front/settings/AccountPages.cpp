@@ -17,9 +17,11 @@ void closePage(CustomerLayer* page) {
 }
 
 orn::OrnASObject* textArguments(std::initializer_list<std::string> texts) {
-    orn::OrnASObject* arguments = orn::OrnASObject::objectArrayWithCapacity(static_cast<unsigned>(texts.size()));
+    orn::OrnASObject* arguments =
+        orn::OrnASObject::objectArrayWithCapacity(static_cast<unsigned>(texts.size()));
     for (const std::string& text : texts)
-        orn::appendAmfArgument(arguments, orn::OrnASObject::objectWithString(text.c_str(), orn::kStringLength));
+        orn::appendAmfArgument(arguments,
+                               orn::OrnASObject::objectWithString(text.c_str(), orn::kStringLength));
     return arguments;
 }
 

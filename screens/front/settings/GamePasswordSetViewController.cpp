@@ -55,7 +55,8 @@ bool forcesFirstPassword(const orn::Player* player) {
 }
 
 bool withinBytes(const std::string& text) {
-    return !text.empty() && text.size() <= static_cast<std::size_t>(GamePasswordSetViewController::kMaxPasswordBytes);
+    return !text.empty() &&
+           text.size() <= static_cast<std::size_t>(GamePasswordSetViewController::kMaxPasswordBytes);
 }
 
 }  // namespace
@@ -215,7 +216,7 @@ void GamePasswordSetViewController::dialogBtnClik(int) {
 
 void GamePasswordSetViewController::send(const std::string& current) {
     account_pages::send(kAction, &success_, &failure_,
-                           account_pages::textArguments({passwordHash(newField_->getText()), current}));
+                        account_pages::textArguments({passwordHash(newField_->getText()), current}));
 }
 
 void GamePasswordSetViewController::setPassword() {
@@ -256,7 +257,6 @@ void GamePasswordSetViewController::closeCurLayer() {
     CustomerLayer::closeCurLayer();
 }
 
-
 void GamePasswordSetViewController::onSuccCallBack(orn::OrnASObject* payload, std::string action) {
     GameData* state = game();
     orn::Player* player = orn::Player::generateByAmf(payload ? payload->valueForKey("player") : nullptr);
@@ -272,8 +272,9 @@ void GamePasswordSetViewController::onSuccCallBack(orn::OrnASObject* payload, st
         if (state->isCurUserBind() && !ProtectedCredential::store(credential))  // flushes
             engine::log(engine::LogLevel::Warning, "%s: the new login could not be stored", action.c_str());
     }
-    if (!hasToken) engine::log(engine::LogLevel::Warning, "%s: the reply holds no session, the old one is kept",
-                               action.c_str());
+    if (!hasToken)
+        engine::log(engine::LogLevel::Warning, "%s: the reply holds no session, the old one is kept",
+                    action.c_str());
     state->tabSwitchLocked = false;
     forcing_ = false;
     TutoHelper* tutorial = TutoHelper::getInstance();

@@ -129,7 +129,8 @@ void GameRedeemView::menuCallback(engine::Object* sender) {
             codeField_->setVisible(false);
             if (code.empty()) {
                 codeField_->setPlaceHolder("");
-                game()->showCommonMessage(kEmptyCodeText, this, dialog_selector(GameRedeemView::dialogBtnClik));
+                game()->showCommonMessage(kEmptyCodeText, this,
+                                          dialog_selector(GameRedeemView::dialogBtnClik));
                 return;
             }
             account_pages::send(kAction, &success_, &failure_, account_pages::textArguments({code}));
@@ -140,16 +141,15 @@ void GameRedeemView::menuCallback(engine::Object* sender) {
     }
 }
 
-
 void GameRedeemView::onSuccCallBack(orn::OrnASObject* payload, std::string action) {
     if (orn::Player* player = orn::Player::generateByAmf(payload ? payload->valueForKey("player") : nullptr))
         game()->setHostPlayer(player);
     else
         engine::log(engine::LogLevel::Warning, "%s: the reply holds no player, the host player is kept",
                     action.c_str());
-    game()->showCommonMessage(getLocalizedString("RecivedSucc", "您成功领取了:") + "\n" +
-                                  account_pages::textOf(payload, "message"),
-                              this, dialog_selector(GameRedeemView::dialogBtnClik));
+    game()->showCommonMessage(
+        getLocalizedString("RecivedSucc", "您成功领取了:") + "\n" + account_pages::textOf(payload, "message"),
+        this, dialog_selector(GameRedeemView::dialogBtnClik));
 }
 
 void GameRedeemView::onFailCallBack(orn::GameError* error, std::string action) {

@@ -79,9 +79,9 @@ bool GameReferralCodeViewController::init() {
         title->setPosition(kTitleCentre);
         addChild(title);
     }
-    ownCode_ = engine::LabelTTF::create(hostText(&orn::Player::referralCode), FONT_NUM_USE, kOwnCodeFontSize,
-                                        kOwnCodeBox, engine::TextHAlignment::Left,
-                                        engine::TextVAlignment::Center);
+    ownCode_ =
+        engine::LabelTTF::create(hostText(&orn::Player::referralCode), FONT_NUM_USE, kOwnCodeFontSize,
+                                 kOwnCodeBox, engine::TextHAlignment::Left, engine::TextVAlignment::Center);
     ownCode_->setAnchorPoint(engine::Point(0, 0.5f));
     ownCode_->setPosition(kOwnCodeLeft);
     addChild(ownCode_, 1);
@@ -136,16 +136,14 @@ void GameReferralCodeViewController::loadIntro(bool show) {
     }
     const std::string& address = game()->inviteRulesPage;
     if (address.empty()) return;
-    page_layout::showWebPage(address, kQuery,
-                             engine::Rect(kWebX, isIphone5() ? kWebTallY : kWebY, kWebWidth, kWebHeight),
-                             false);
+    page_layout::showWebPage(
+        address, kQuery, engine::Rect(kWebX, isIphone5() ? kWebTallY : kWebY, kWebWidth, kWebHeight), false);
 }
 
 void GameReferralCodeViewController::doRecommend() {
     if (!codeField_) return;
     loadIntro(false);
-    account_pages::send(kAction, &success_, &failure_,
-                           account_pages::textArguments({codeField_->getText()}));
+    account_pages::send(kAction, &success_, &failure_, account_pages::textArguments({codeField_->getText()}));
 }
 
 void GameReferralCodeViewController::showRecommend() {

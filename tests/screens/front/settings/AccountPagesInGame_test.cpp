@@ -14,11 +14,11 @@
 #include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/JsonConfig.h"
-#include "ui/kit/QFImageSprite.h"
 #include "tests/support/MainSceneFixture.h"
 #include "tests/support/ReplyInjector.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/WidgetActions.h"
+#include "ui/kit/QFImageSprite.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ TEST_F(AccountPagesInGame, AForcedFirstPasswordHoldsTheTabsUntilItHasBeenSet) {
     ASSERT_NE(settings, nullptr);
     // Held, so that a fault that lets them go fails here rather than crashing.
     engine::Retained<GameSetViewController> heldSettings(settings);
-    engine::Retained<GamePasswordSetViewController> page(openPage<GamePasswordSetViewController>(settings, 2));
+    engine::Retained<GamePasswordSetViewController> page(
+        openPage<GamePasswordSetViewController>(settings, 2));
     ASSERT_NE(page.get(), nullptr);
     ASSERT_TRUE(game()->tabSwitchLocked);
 
@@ -98,7 +99,8 @@ TEST_F(AccountPagesInGame, AForcedFirstPasswordHoldsTheTabsUntilItHasBeenSet) {
     ASSERT_NE(head->getHeadPicture(), nullptr);
     touches.tap(testing_support::worldCentre(head->getHeadPicture()));
     mainScene()->keyBackClickHandler();
-    ASSERT_TRUE(testing_support::tapMenuItem(page.get(), GamePasswordSetViewController::kCancelTag, touches)) << "pressed, and ignored";
+    ASSERT_TRUE(testing_support::tapMenuItem(page.get(), GamePasswordSetViewController::kCancelTag, touches))
+        << "pressed, and ignored";
     frames(20);
     EXPECT_EQ(mainScene()->getCurrentTab(), 5);
     ASSERT_EQ(container()->getLayerStack().size(), 1u);

@@ -105,8 +105,9 @@ TEST_F(PasswordTest, TheModeFollowsThePasswordChangeTime) {
         int shownBackground, hiddenBackground;
         std::size_t fields;
     };
-    const Case cases[] = {{0, Page::kSetMode, Page::kSetBackgroundTag, Page::kChangeBackgroundTag, 2},
-                          {1600000000, Page::kChangeMode, Page::kChangeBackgroundTag, Page::kSetBackgroundTag, 3}};
+    const Case cases[] = {
+        {0, Page::kSetMode, Page::kSetBackgroundTag, Page::kChangeBackgroundTag, 2},
+        {1600000000, Page::kChangeMode, Page::kChangeBackgroundTag, Page::kSetBackgroundTag, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.passwordChangeTime);
         Page* page = open(Account{c.passwordChangeTime, ""});
@@ -458,7 +459,8 @@ TEST_F(PasswordShot, BothModesDrawTheirBackgroundFieldsAndButtons) {
         const char* file;
         unsigned background;
     };
-    const Case cases[] = {{{0, ""}, "password_set.png", 0x7896C8}, {{1600000000, ""}, "password_change.png", 0xB48CC8}};
+    const Case cases[] = {{{0, ""}, "password_set.png", 0x7896C8},
+                          {{1600000000, ""}, "password_change.png", 0xB48CC8}};
     const testing_support::Rgb button = testing_support::rgbFromHex(0xF0C85A);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -98,7 +98,8 @@ TEST_F(ReferralTest, OkSendsTheFieldsTextWithTheRulesPageClosedMeanwhile) {
         const char* sent;
     };
     // The numeric keyboard keeps digits; an empty code goes as an empty text.
-    const Case cases[] = {{"", ""}, {"123456", "123456"}, {"12ab34", "1234"}, {"1234567890123", "123456789012"}};
+    const Case cases[] = {
+        {"", ""}, {"123456", "123456"}, {"12ab34", "1234"}, {"1234567890123", "123456789012"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         requests->clear();
@@ -119,7 +120,8 @@ TEST_F(ReferralTest, OkSendsTheFieldsTextWithTheRulesPageClosedMeanwhile) {
 
 TEST_F(ReferralTest, ASuccessShowsTheNewReferrerAndItsMessageBringsTheRulesBack) {
     Page* page = open();
-    replies->answer(kAction, ReplyInjector::objectReply(testing_support::amf(playerJson(R"("recommend":"Bob")"))));
+    replies->answer(kAction,
+                    ReplyInjector::objectReply(testing_support::amf(playerJson(R"("recommend":"Bob")"))));
     ASSERT_TRUE(type(page->getCodeField(), "4711"));
     ASSERT_TRUE(tapItem(page, Page::kOkTag));
     settle();
