@@ -12,6 +12,8 @@
 #include "screens/front/home/VipRuleViewController.h"
 #include "screens/front/settings/AnnouncementViewController.h"
 #include "screens/front/settings/GameNotifySetView.h"
+#include "screens/front/settings/GamePasswordSetViewController.h"
+#include "screens/front/settings/GameReferralCodeViewController.h"
 #include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/ChapterViewController.h"
@@ -31,6 +33,8 @@ void registerFrontScreens() {
     registerScreenClass<TutoLayer>("TutoLayer");
     registerScreenClass<AnnouncementViewController>("AnnouncementViewController");
     registerScreenClass<GameNotifySetView>("GameNotifySetView");
+    registerScreenClass<GamePasswordSetViewController>("GamePasswordSetViewController");
+    registerScreenClass<GameReferralCodeViewController>("GameReferralCodeViewController");
     setTutorialRole(TutoHelper::getInstance());
     BattleTutorial::install(TutoHelper::getInstance());
 }

@@ -192,6 +192,11 @@ void GameSetViewController::pushHelpPage(const char* titleKey, const char* title
     pushPage(page, true);
 }
 
+void GameSetViewController::closeCurLayer() {
+    if (game()->tabSwitchLocked) return;
+    CustomerLayer::closeCurLayer();
+}
+
 // --- touches --------------------------------------------------------------------------------------
 
 // A screen stacked on the page has the page's priority but registered later: while it is there the

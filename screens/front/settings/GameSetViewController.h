@@ -43,6 +43,8 @@ public:
     static int actionOfRow(int row);
 
     engine::TableView* getTableView() const { return tableView; }
+    // The back key's road: nothing while the tab bar is locked (a forced password page is stacked).
+    void closeCurLayer() override;
 
     // --- the outside sign-in binding (GameSetViewBinding.cpp) ---
     enum FacebookState {
