@@ -10,6 +10,7 @@
 #include "net/amf/OrnASObject.h"
 #include "platform/DeviceQueries.h"
 #include "screens/front/PageLayout.h"
+#include "screens/front/settings/AccountPages.h"
 #include "screens/front/settings/GameNotifySetTableCell.h"
 #include "ui/kit/MenuItemImageLabel1.h"
 #include "ui/kit/NodeFit.h"
@@ -131,14 +132,9 @@ std::string GameNotifySetView::rowText(int row) {
 }
 
 void GameNotifySetView::setNotifyFlag() {
-    DataManager* gateway = game()->dataManager;
-    if (!gateway) {
-        engine::log(engine::LogLevel::Warning, "notification settings: no gateway to send the switches");
-        return;
-    }
     orn::OrnASObject* arguments = orn::OrnASObject::objectArrayWithCapacity(1);
     orn::appendAmfArgument(arguments, orn::OrnASObject::objectWithInt(notifyMask()));
-    gateway->send(kAction, &success_, &failure_, arguments, false, true, true);
+    account_pages::send(kAction, &success_, &failure_, arguments);
 }
 
 void GameNotifySetView::menuCallback(engine::Object* sender) {
@@ -147,7 +143,7 @@ void GameNotifySetView::menuCallback(engine::Object* sender) {
     switch (item->getTag()) {
         case kCancelTag:
             playSound("close.wav");
-            CustomerLayer::closeCurLayer();
+            account_pages::closePage(this);
             break;
         case kOkTag:
             playSound("open.wav");
@@ -159,6 +155,7 @@ void GameNotifySetView::menuCallback(engine::Object* sender) {
 }
 
 void GameNotifySetView::onSuccCallBack(orn::OrnASObject* payload, std::string action) {
+    // Closing may release the page; it stays whole until the handler returns.
     engine::Retained<GameNotifySetView> keep(this);
     orn::Player* player = orn::Player::generateByAmf(payload);
     if (player) {
@@ -168,7 +165,7 @@ void GameNotifySetView::onSuccCallBack(orn::OrnASObject* payload, std::string ac
         engine::log(engine::LogLevel::Warning, "%s: the reply holds no player", action.c_str());
         game()->showCommonMessage(DataManager::kUnknownError, 1);
     }
-    CustomerLayer::closeCurLayer();
+    account_pages::closePage(this);
 }
 
 void GameNotifySetView::onFailCallBack(orn::GameError* error, std::string action) {
@@ -176,7 +173,7 @@ void GameNotifySetView::onFailCallBack(orn::GameError* error, std::string action
     const int code = error ? error->errorCode : 0;
     engine::log(engine::LogLevel::Warning, "%s failed with %d", action.c_str(), code);
     game()->showCommonMessage(error ? error->errorMessage : std::string(DataManager::kUnknownError), 1);
-    CustomerLayer::closeCurLayer();
+    account_pages::closePage(this);
 }
 
 // --- touches go on to the table -------------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include "engine/base/Log.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/UserDefault.h"
-#include "net/amf/OrnASObject.h"
 #include "platform/ZURManager.h"
+#include "screens/front/settings/AccountPages.h"
 #include "screens/front/settings/GameSetViewController.h"
 #include "util/I18nManager.h"
 
@@ -72,10 +72,6 @@ orn::Player* hostPlayer() {
 
 void signOut() {
     ZURManager::getInstance()->thirdPartLogout(kOutsideKind);
-}
-
-orn::OrnASObject* textValue(const std::string& value) {
-    return orn::OrnASObject::objectWithString(value.c_str(), orn::kStringLength);
 }
 
 }  // namespace
@@ -187,16 +183,8 @@ void GameSetViewController::onFacebookLoginSucc(engine::Object*) {
 
 void GameSetViewController::sendBindRequest(const std::string& id, const std::string& item,
                                             const std::string& displayName) {
-    DataManager* gateway = game()->dataManager;
-    if (!gateway) {
-        engine::log(engine::LogLevel::Warning, "settings: no gateway to bind the outside account");
-        return;
-    }
-    orn::OrnASObject* arguments = orn::OrnASObject::objectArrayWithCapacity(3);
-    orn::appendAmfArgument(arguments, textValue(id));
-    orn::appendAmfArgument(arguments, textValue(item));
-    orn::appendAmfArgument(arguments, textValue(displayName));
-    gateway->send(kBindAction, &success_, &failure_, arguments, false, true, true);
+    account_pages::send(kBindAction, &success_, &failure_,
+                        account_pages::textArguments({id, item, displayName}));
 }
 
 void GameSetViewController::showBindDialog(const std::string& text) {

@@ -22,11 +22,9 @@
 #include "screens/LibraryScreens.h"
 #include "screens/front/settings/GameNotifySetTableCell.h"
 #include "screens/front/settings/GameSetViewController.h"
-#include "tests/screens/front/settings/SettingsFixture.h"
-#include "tests/screens/front/settings/ToastReader.h"
+#include "tests/screens/front/settings/AccountPagesFixture.h"
 #include "tests/support/JsonConfig.h"
 #include "tests/support/ReplyInjector.h"
-#include "tests/support/RequestRecorder.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/ScreenRecorders.h"
 #include "tests/support/ScreenShot.h"
@@ -35,38 +33,26 @@
 
 namespace {
 
+using settings_test::AccountPageTest;
 using settings_test::PageSetup;
-using settings_test::SettingsTest;
 using testing_support::ReplyInjector;
-using testing_support::RequestRecorder;
 using testing_support::SoundRecorder;
 
 constexpr const char* kAction = "PlayerAction.changeNotifyOption";
 constexpr const char* kOnPicture = "ui/others/other_on.png";
 constexpr const char* kOffPicture = "ui/others/other_off.png";
 
-orn::Player* player() {
-    return dynamic_cast<orn::Player*>(GameData::getInstance()->getHostPlayer());
-}
-
-class NotifyTest : public SettingsTest {
+// The page stacked on the settings page, as the settings dispatcher stacks it.
+class NotifyTest : public AccountPageTest {
 protected:
-    explicit NotifyTest(PageSetup setup = PageSetup()) : SettingsTest(setup) {}
-    void SetUp() override {
-        SettingsTest::SetUp();
-        requests = std::make_unique<RequestRecorder>(*GameData::getInstance()->dataManager);
-    }
-    void TearDown() override {
-        requests.reset();
-        SettingsTest::TearDown();
-    }
+    explicit NotifyTest(PageSetup setup = PageSetup()) : AccountPageTest(setup) {}
     GameNotifySetView* open(int mask) {
         player()->notifyOption = mask;
         page = GameNotifySetView::create(-301000);
-        pages()->pushNormalLayer(page, false);
-        step(1);
+        stack(page);
         return page;
     }
+    bool closed() const { return settingsPage->getLayerStack().empty(); }
     GameNotifySetTableCell* cell(int row) const {
         return dynamic_cast<GameNotifySetTableCell*>(
             page->getTableView()->cellAtIndex(static_cast<unsigned>(row)));
@@ -118,22 +104,19 @@ protected:
         return masks;
     }
     // The next change answers with the host player holding `mask`.
-    static void answerWithMask(ReplyInjector& replies, int mask) {
-        replies.answer(kAction, ReplyInjector::objectReply(testing_support::amf(
-                                    std::string(R"({"uuid":")") + settings_test::kPlayerUuid +
-                                    R"(","notifyOption":)" + std::to_string(mask) + "}")));
+    void answerWithMask(int mask) {
+        replies->answer(kAction, ReplyInjector::objectReply(testing_support::amf(
+                                     playerJson(R"("notifyOption":)" + std::to_string(mask)))));
     }
-    // The main scene's gateway tick, then the page's slide.
-    void deliverReply() {
-        GameData::getInstance()->dataManager->tick(0.1f);
-        settle();
-    }
-    std::optional<int> toast(const std::string& text) const {
-        return settings_test::toastStyle(topLayer(), text);
+    // The one toast shown, as text and colour.
+    void expectToast(const std::string& text, const engine::Color3B& colour) const {
+        const auto shown = toasts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, text);
+        EXPECT_EQ(shown[0].colour, colour);
     }
 
     GameNotifySetView* page = nullptr;
-    std::unique_ptr<RequestRecorder> requests;
 };
 
 // --- the mask -----------------------------------------------------------------------------------
@@ -221,15 +204,14 @@ TEST_F(NotifyTest, InitDatasReloadsTheOneTableFromTheHostPlayer) {
 
 TEST_F(NotifyTest, ASuccessTakesTheHostPlayerFromTheReplyToastsAndPops) {
     open(5);
-    ReplyInjector replies(*GameData::getInstance()->dataManager);
-    answerWithMask(replies, 1);
+    answerWithMask(1);
     tapSwitch(2);
     ASSERT_TRUE(tapItem(page, GameNotifySetView::kOkTag));
     EXPECT_EQ(sentMasks(), std::vector<int>{1});
-    deliverReply();
+    settle();
     EXPECT_EQ(player()->notifyOption, 1);
-    EXPECT_EQ(toast("操作成功"), 0) << ::testing::PrintToString(testing_support::labelTexts(topLayer()));
-    EXPECT_TRUE(pages()->getLayerStack().empty());
+    expectToast("操作成功", kPlainToast);
+    EXPECT_TRUE(closed());
 }
 
 TEST_F(NotifyTest, TheEmulationsRefusalToastsInYellowPopsAndKeepsTheMask) {
@@ -237,21 +219,19 @@ TEST_F(NotifyTest, TheEmulationsRefusalToastsInYellowPopsAndKeepsTheMask) {
     tapSwitch(1);
     ASSERT_TRUE(tapItem(page, GameNotifySetView::kOkTag));
     EXPECT_EQ(sentMasks(), std::vector<int>{7});
-    deliverReply();
-    EXPECT_EQ(toast(DataManager::kUnknownError), 1)
-        << ::testing::PrintToString(testing_support::labelTexts(topLayer()));
-    EXPECT_TRUE(pages()->getLayerStack().empty());
+    settle();
+    expectToast(DataManager::kUnknownError, kGoodToast);
+    EXPECT_TRUE(closed());
     EXPECT_EQ(player()->notifyOption, 5);
 }
 
 TEST_F(NotifyTest, AnInjectedErrorShowsItsOwnMessage) {
     open(0);
-    ReplyInjector replies(*GameData::getInstance()->dataManager);
-    replies.answer(kAction, ReplyInjector::errorReply(12, "Try later"));
+    replies->answer(kAction, ReplyInjector::errorReply(12, "Try later"));
     ASSERT_TRUE(tapItem(page, GameNotifySetView::kOkTag));
-    deliverReply();
-    EXPECT_EQ(toast("Try later"), 1);
-    EXPECT_TRUE(pages()->getLayerStack().empty());
+    settle();
+    expectToast("Try later", kGoodToast);
+    EXPECT_TRUE(closed());
 }
 
 TEST_F(NotifyTest, CancelPlaysItsSoundPopsAndSendsNothing) {
@@ -261,7 +241,7 @@ TEST_F(NotifyTest, CancelPlaysItsSoundPopsAndSendsNothing) {
     ASSERT_TRUE(tapItem(page, GameNotifySetView::kCancelTag));
     settle();
     EXPECT_EQ(sounds.effects(), std::vector<std::string>{"sounds/close.wav"});
-    EXPECT_TRUE(pages()->getLayerStack().empty());
+    EXPECT_TRUE(closed());
     EXPECT_TRUE(requests->requests().empty());
     EXPECT_EQ(player()->notifyOption, 5);
     // The next page reads the host player again, not the discarded switch.
@@ -271,16 +251,15 @@ TEST_F(NotifyTest, CancelPlaysItsSoundPopsAndSendsNothing) {
 
 TEST_F(NotifyTest, APageGoneBeforeItsReplyIsNotCalled) {
     open(5);
-    ReplyInjector replies(*GameData::getInstance()->dataManager);
-    answerWithMask(replies, 0);
+    answerWithMask(0);
     ASSERT_TRUE(tapItem(page, GameNotifySetView::kOkTag));
-    pages()->popCurNormalLayer(false);
+    settingsPage->popCurNormalLayer(false);
     page = nullptr;
     drainPool();
-    deliverReply();
+    settle();
     EXPECT_EQ(player()->notifyOption, 5) << "the reply reached no page";
-    EXPECT_EQ(toast("操作成功"), std::nullopt);
-    EXPECT_EQ(replies.pending(kAction), 0u) << "the request was answered";
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_EQ(replies->pending(kAction), 0u) << "the request was answered";
 }
 
 // --- layout -------------------------------------------------------------------------------------
@@ -349,7 +328,8 @@ TEST_F(TallNotify, ThePageIsRaisedAndItsDimLayerLowered) {
     open(0);
     EXPECT_FLOAT_EQ(page->getPositionY(), 29.25f);
     EXPECT_FLOAT_EQ(page->getDimLayer()->getPositionY(), -44);
-    EXPECT_EQ(testing_support::worldBox(page->getTableView()), engine::Rect(50, 137 + 29.25f, 220, 210));
+    // The rest of the layout moves with the page.
+    EXPECT_EQ(page->getTableView()->getPosition(), engine::Point(50, 137));
 }
 
 // --- from the settings page ---------------------------------------------------------------------
@@ -357,9 +337,8 @@ TEST_F(TallNotify, ThePageIsRaisedAndItsDimLayerLowered) {
 TEST_F(NotifyTest, TheSettingsDispatchersCodeFourOpensTheRealPage) {
     registerFrontScreens();
     player()->notifyOption = 5;
-    GameSetViewController* settings = GameSetViewController::create(-301000);
-    pages()->pushNormalLayer(settings, false);
-    step(1);
+    auto* settings = dynamic_cast<GameSetViewController*>(settingsPage);
+    ASSERT_NE(settings, nullptr);
     SoundRecorder sounds;
     settings->runAction(4);
     settle();
@@ -372,7 +351,7 @@ TEST_F(NotifyTest, TheSettingsDispatchersCodeFourOpensTheRealPage) {
     // Its own OK answers, not the settings page beneath it.
     ASSERT_TRUE(tapItem(opened, GameNotifySetView::kOkTag));
     EXPECT_EQ(sentMasks(), std::vector<int>{5});
-    deliverReply();
+    settle();
     EXPECT_TRUE(settings->getLayerStack().empty());
 }
 

@@ -16,21 +16,17 @@
 #include "net/amf/OrnASObject.h"
 #include "platform/NativeCallbacks.h"
 #include "screens/front/settings/GameSetViewController.h"
-#include "tests/screens/front/settings/SettingsFixture.h"
-#include "tests/screens/front/settings/ToastReader.h"
+#include "tests/screens/front/settings/AccountPagesFixture.h"
 #include "tests/support/JsonConfig.h"
 #include "tests/support/ReplyInjector.h"
-#include "tests/support/RequestRecorder.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/ScreenRecorders.h"
 #include "util/I18nManager.h"
 
 namespace {
 
-using settings_test::SettingsTest;
-using testing_support::DialogRecorder;
+using settings_test::AccountPageTest;
 using testing_support::ReplyInjector;
-using testing_support::RequestRecorder;
 using State = GameSetViewController::FacebookState;
 
 constexpr const char* kSignedIn = "EVENT_FACEBOOK_GETUSERID_SUCC";
@@ -55,26 +51,17 @@ const std::string kSwitchFailedText =
     "APP切换账号，点击确定去切换账号（会退出游戏）,"
     "点击取消返回!";
 
-orn::Player* player() {
-    return dynamic_cast<orn::Player*>(GameData::getInstance()->getHostPlayer());
-}
-
 engine::UserDefault& settings() {
     return engine::UserDefault::getInstance();
 }
 
-class BindingTest : public SettingsTest {
+// The settings page itself, as the settings tab shows it.
+class BindingTest : public AccountPageTest {
 protected:
     void SetUp() override {
-        SettingsTest::SetUp();
-        requests = std::make_unique<RequestRecorder>(*GameData::getInstance()->dataManager);
-        page = GameSetViewController::create(-301000);
-        pages()->pushNormalLayer(page, false);
-        step(1);
-    }
-    void TearDown() override {
-        requests.reset();
-        SettingsTest::TearDown();
+        AccountPageTest::SetUp();
+        page = dynamic_cast<GameSetViewController*>(settingsPage);
+        ASSERT_NE(page, nullptr);
     }
     // The player's outside account; "" for none.
     void boundTo(const std::string& id, const std::string& name = "Bob") {
@@ -127,18 +114,18 @@ protected:
         ASSERT_TRUE(dialogs.press(0, button));
         settle();
     }
-    void deliverReply() {
-        GameData::getInstance()->dataManager->tick(0.1f);
-        settle();
+    static std::string playerReply(const std::string& id, const std::string& name) {
+        return playerJson(R"("facebookId":")" + id + R"(","facebookName":")" + name + R"(")");
     }
-    std::string playerReply(const std::string& id, const std::string& name) const {
-        return std::string(R"({"uuid":")") + settings_test::kPlayerUuid + R"(","facebookId":")" + id +
-               R"(","facebookName":")" + name + R"("})";
+    // The one toast shown, as text and colour.
+    void expectToast(const std::string& text, const engine::Color3B& colour) const {
+        const auto shown = toasts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, text);
+        EXPECT_EQ(shown[0].colour, colour);
     }
 
     GameSetViewController* page = nullptr;
-    std::unique_ptr<RequestRecorder> requests;
-    DialogRecorder dialogs;
 };
 
 // --- opening the binding ------------------------------------------------------------------------
@@ -196,15 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BindingTest, AnUnboundPlayerSendsTheBindAndTakesThePlayerFromTheReply) {
     boundTo("");
     signedIn("u2", "Ann", "tok-2");
-    ReplyInjector replies(*GameData::getInstance()->dataManager);
-    replies.answer(kBind, ReplyInjector::objectReply(testing_support::amf(playerReply("u2", "Ann"))));
+    replies->answer(kBind, ReplyInjector::objectReply(testing_support::amf(playerReply("u2", "Ann"))));
     page->runAction(3);
     EXPECT_EQ(bindArguments(), (std::vector<std::string>{"u2", "tok-2", "Ann"}));
     const auto& sent = requests->requests().back();
     EXPECT_FALSE(sent.first);
     EXPECT_TRUE(sent.showWaiting);
     EXPECT_TRUE(sent.third);
-    deliverReply();
+    settle();
     EXPECT_EQ(player()->facebookId, "u2");
     EXPECT_EQ(player()->facebookName, "Ann");
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -389,11 +375,10 @@ TEST_P(BindingFailures, ARefusedBindOffersTheSwitchOrToastsInYellow) {
     // Bound elsewhere on the server, though this copy of the player names no account.
     player()->facebookName = "Bob";
     signedIn("u2");
-    ReplyInjector replies(*GameData::getInstance()->dataManager);
-    if (c.code) replies.answer(kBind, ReplyInjector::errorReply(c.code, "Refused"));
+    if (c.code) replies->answer(kBind, ReplyInjector::errorReply(c.code, "Refused"));
     page->runAction(3);
     ASSERT_EQ(binds(), 1u);
-    deliverReply();
+    settle();
     if (c.dialog) {
         ASSERT_EQ(dialogTexts(), std::vector<std::string>{c.dialog}) << c.what;
         EXPECT_EQ(dialogs.shown()[0].style, 2) << c.what;
@@ -404,8 +389,7 @@ TEST_P(BindingFailures, ARefusedBindOffersTheSwitchOrToastsInYellow) {
         EXPECT_EQ(page->getFacebookState(), State::kWaitingSignIn) << c.what;
     } else {
         EXPECT_TRUE(dialogTexts().empty()) << c.what;
-        EXPECT_EQ(settings_test::toastStyle(topLayer(), c.toast), 1)
-            << c.what << ::testing::PrintToString(testing_support::labelTexts(topLayer()));
+        expectToast(c.toast, kGoodToast);
     }
     EXPECT_EQ(player()->facebookId, "") << c.what;
 }
@@ -419,30 +403,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BindingTest, ASuccessWithoutAPlayerKeepsTheHostPlayer) {
     signedIn("u2");
-    ReplyInjector replies(*GameData::getInstance()->dataManager);
-    replies.answer(kBind, ReplyInjector::objectReply(nullptr));
+    replies->answer(kBind, ReplyInjector::objectReply(nullptr));
     orn::Player* before = player();
     page->runAction(3);
-    deliverReply();
+    settle();
     EXPECT_EQ(player(), before);
     EXPECT_EQ(player()->facebookId, "");
     EXPECT_TRUE(dialogTexts().empty()) << ::testing::PrintToString(dialogTexts());
-    EXPECT_EQ(settings_test::toastStyle(topLayer(), DataManager::kUnknownError), 1);
+    expectToast(DataManager::kUnknownError, kGoodToast);
 }
 
 TEST_F(BindingTest, APageGoneBeforeTheBindReplyIsNotCalled) {
     signedIn("u2");
-    ReplyInjector replies(*GameData::getInstance()->dataManager);
-    replies.answer(kBind, ReplyInjector::objectReply(testing_support::amf(playerReply("u2", "Ann"))));
+    replies->answer(kBind, ReplyInjector::objectReply(testing_support::amf(playerReply("u2", "Ann"))));
     page->runAction(3);
     ASSERT_EQ(binds(), 1u);
     pages()->popCurNormalLayer(false);
     page = nullptr;
     drainPool();
-    deliverReply();
+    settle();
     EXPECT_TRUE(dialogTexts().empty()) << ::testing::PrintToString(dialogTexts());
     EXPECT_EQ(player()->facebookId, "") << "the reply reached no page";
-    EXPECT_EQ(replies.pending(kBind), 0u);
+    EXPECT_EQ(replies->pending(kBind), 0u);
 }
 
 // --- localised texts ----------------------------------------------------------------------------
