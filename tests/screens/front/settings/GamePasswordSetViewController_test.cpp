@@ -350,7 +350,8 @@ TEST_F(PasswordTest, ARefusalToastsAndClosesThePage) {
 }
 
 TEST_F(PasswordTest, CancelPlaysItsSoundAndClosesThePage) {
-    Page* page = open();
+    engine::Retained<Page> held(open());  // read after it has gone
+    Page* page = held.get();
     testing_support::SoundRecorder sounds;
     ASSERT_TRUE(tapItem(page, Page::kCancelTag));
     EXPECT_EQ(sounds.effects(), std::vector<std::string>{"sounds/close.wav"});

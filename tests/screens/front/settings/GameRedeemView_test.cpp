@@ -131,7 +131,8 @@ TEST_F(RedeemTest, AClaimShowsTheMessageAndTheFieldComesBackWithTheCode) {
 }
 
 TEST_F(RedeemTest, ARefusalToastsAndClosesTheDialog) {
-    Dialog* dialog = open();
+    engine::Retained<Dialog> held(open());
+    Dialog* dialog = held.get();
     ASSERT_TRUE(type(dialog->getCodeField(), "GIFT-2024"));
     ASSERT_TRUE(tapItem(dialog, Dialog::kOkTag));  // the emulation answers -1
     settle();
@@ -142,7 +143,8 @@ TEST_F(RedeemTest, ARefusalToastsAndClosesTheDialog) {
 }
 
 TEST_F(RedeemTest, CancelHidesTheFieldAndClosesTheDialog) {
-    Dialog* dialog = open();
+    engine::Retained<Dialog> held(open());  // read after it has gone
+    Dialog* dialog = held.get();
     testing_support::SoundRecorder sounds;
     ASSERT_TRUE(tapItem(dialog, Dialog::kCancelTag));
     EXPECT_EQ(sounds.effects(), std::vector<std::string>{"sounds/close.wav"});
