@@ -97,6 +97,13 @@ std::string stringFromMD5(const void* data, std::size_t length) {
     return md5Hex(data, length);
 }
 
+std::string passwordHash(const std::string& password) {
+    std::string upper = password;
+    stringToUpper(upper);
+    std::string digest = md5Hex(upper.data(), upper.size());
+    return stringToUpper(digest);
+}
+
 float getExpValue(float x) {
     return std::exp(x);
 }

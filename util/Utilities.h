@@ -28,6 +28,10 @@ std::string urlencode(const std::string& text);
 // 32 lower-case hexadecimal digits; "" for no bytes.
 std::string stringFromMD5(const std::string& text);
 std::string stringFromMD5(const void* data, std::size_t length);
+// The password digest the game server keeps and compares: the MD5 of the ASCII-upper-cased text, as
+// 32 upper-case hexadecimal digits (the empty text too). Case-insensitive and unsalted because the
+// server requires it; never log or store the result.
+std::string passwordHash(const std::string& password);
 
 // e^x in single precision.
 float getExpValue(float x);

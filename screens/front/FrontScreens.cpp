@@ -11,6 +11,9 @@
 #include "screens/front/home/NormalView.h"
 #include "screens/front/home/VipRuleViewController.h"
 #include "screens/front/settings/AnnouncementViewController.h"
+#include "screens/front/settings/GameNotifySetView.h"
+#include "screens/front/settings/GamePasswordSetViewController.h"
+#include "screens/front/settings/GameReferralCodeViewController.h"
 #include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/ChapterViewController.h"
@@ -29,6 +32,9 @@ void registerFrontScreens() {
     registerScreenClass<GameSetViewController>("GameSetViewController");
     registerScreenClass<TutoLayer>("TutoLayer");
     registerScreenClass<AnnouncementViewController>("AnnouncementViewController");
+    registerScreenClass<GameNotifySetView>("GameNotifySetView");
+    registerScreenClass<GamePasswordSetViewController>("GamePasswordSetViewController");
+    registerScreenClass<GameReferralCodeViewController>("GameReferralCodeViewController");
     setTutorialRole(TutoHelper::getInstance());
     BattleTutorial::install(TutoHelper::getInstance());
 }

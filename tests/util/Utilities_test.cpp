@@ -57,6 +57,29 @@ TEST(UtilitiesTest, UrlEncoding) {
     EXPECT_EQ(urlencode(""), "");
 }
 
+TEST(UtilitiesTest, ThePasswordHashIgnoresTheCaseOfAsciiLettersOnly) {
+    struct Case {
+        const char* password;
+        const char* hash;
+    };
+    const Case cases[] = {
+        {"Secret7", "A3D967CA183C4AEFC7BAF08D462E5388"},
+        {"secret7", "A3D967CA183C4AEFC7BAF08D462E5388"},
+        {"SECRET7", "A3D967CA183C4AEFC7BAF08D462E5388"},
+        {"p@ss-word_1", "00475F05A71320E16EF158A17A43407A"},
+        // Bytes outside a to z stay as they are: the digest of "\xc3\xa4BC", not of "\xc3\x84BC".
+        {"\xc3\xa4\x62\x43", "A698D4CEB3EC0B4343618F01B686C9F8"},
+        {"", "D41D8CD98F00B204E9800998ECF8427E"},
+    };
+    for (const Case& c : cases) {
+        const std::string hash = passwordHash(c.password);
+        EXPECT_EQ(hash, c.hash) << c.password;
+        ASSERT_EQ(hash.size(), 32u);
+        for (char digit : hash) EXPECT_TRUE((digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F'));
+    }
+    EXPECT_NE(passwordHash("secret7"), passwordHash("secret8"));
+}
+
 TEST(UtilitiesTest, Md5MatchesTheReferenceSuite) {
     struct Case {
         const char* text;

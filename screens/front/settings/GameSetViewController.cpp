@@ -170,10 +170,6 @@ void GameSetViewController::runAction(int code) {
     }
 }
 
-void GameSetViewController::showFaceBookInfo() {
-    engine::log(engine::LogLevel::Info, "settings: the outside sign-in binding is not available");
-}
-
 void GameSetViewController::pushPage(CustomerLayer* page, bool withSound) {
     if (!page) return;
     if (withSound) playSound("open.wav");
@@ -194,6 +190,11 @@ void GameSetViewController::pushHelpPage(const char* titleKey, const char* title
     if (!page) return;
     page->initWithTileAndType(getLocalizedString(titleKey, titleText), type);
     pushPage(page, true);
+}
+
+void GameSetViewController::closeCurLayer() {
+    if (game()->tabSwitchLocked) return;
+    CustomerLayer::closeCurLayer();
 }
 
 // --- touches --------------------------------------------------------------------------------------

@@ -218,14 +218,9 @@ void LoadingInputView::keyBackClicked() {
 void LoadingInputView::sendLogin() {
     GameData* state = game();
     if (!state->dataManager || !passwordBox_) return;
-    // The server keeps the digest of the upper-cased password, in upper-case hexadecimal.
-    std::string password = passwordBox_->getText();
-    stringToUpper(password);
-    std::string digest = stringFromMD5(password);
-    stringToUpper(digest);
     orn::OrnASObject* arguments = orn::OrnASObject::objectArrayWithCapacity(2);
     orn::appendAmfArgument(arguments, textValue(nameBox_->getText()));
-    orn::appendAmfArgument(arguments, textValue(digest));
+    orn::appendAmfArgument(arguments, textValue(passwordHash(passwordBox_->getText())));
     state->dataManager->send(kLoginAction, &success_, &failure_, arguments, false, true, true);
     storeLogin_ = true;
     state->setHostPlayer(nullptr);
