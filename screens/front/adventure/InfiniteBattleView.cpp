@@ -12,7 +12,6 @@
 #include "data/StaminaRefill.h"
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
-#include "engine/base/Value.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
@@ -52,16 +51,6 @@ engine::Point visibleCentre() {
     const engine::Point origin = director->getVisibleOrigin();
     const engine::Size size = director->getVisibleSize();
     return engine::Point(origin.x + size.width / 2, origin.y + size.height / 2);
-}
-
-// Entry `band` of an integer list, when the list reaches that far.
-bool listEntry(const engine::Array* list, int band, int& value) {
-    if (!list || band < 0 || static_cast<std::size_t>(band) >= list->count()) return false;
-    const auto* entry =
-        dynamic_cast<const engine::Integer*>(list->objectAtIndex(static_cast<std::size_t>(band)));
-    if (!entry) return false;
-    value = entry->getValue();
-    return true;
 }
 
 void playSound(const char* name) {
@@ -154,7 +143,7 @@ void InfiniteBattleView::startBand(int band) {
     const int minimum = activity->getMinLevelNeed(band);
     const int maximum = activity->getMaxLevelNeed(band);
     int cost = 0;
-    if (!listEntry(activity->needStams.get(), band, cost)) {
+    if (!activity->getNeedStam(band, cost)) {
         engine::log(engine::LogLevel::Warning, "endless cave: band %d has no stamina cost", band);
         game()->showCommonMessage(DataManager::kUnknownError, 1);
         return;
