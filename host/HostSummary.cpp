@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/GameData.h"
+#include "app/HelloWorld.h"
 #include "app/ProtectedCredential.h"
 #include "data/ModelContext.h"
 #include "data/Player.h"
@@ -24,6 +25,9 @@
 #include "host/bridge/FakeHostBridge.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/front/tutorial/TutoHelper.h"
+#include "ui/movieclip/QFXMovieClip.h"
+#include "ui/movieclip/QFXMovieClipInstance.h"
+#include "ui/movieclip/QFXMovieClipStage.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +92,26 @@ Json::Value playerOf(orn::Player* player) {
     return out;
 }
 
+void collectClips(engine::Node* node, Json::Value& out) {
+    if (auto* stage = dynamic_cast<QFXMovieClipStage*>(node)) {
+        for (QFXMovieClipInstance* clip : stage->getMovieClipInstances()) {
+            if (!clip || clip->isDead()) continue;
+            Json::Value entry;
+            entry["clip"] = clip->getName();
+            entry["frame"] = clip->getCurrentFrame();
+            entry["stopped"] = clip->isStopped();
+            // The layers (items) of its current frame that are hidden.
+            Json::Value hidden(Json::arrayValue);
+            const int items = clip->getClip() ? clip->getClip()->getItemCount(clip->getCurrentFrame()) : 0;
+            for (int item = 0; item < items; ++item)
+                if (clip->isLayerHidden(item)) hidden.append(item);
+            entry["hiddenLayers"] = hidden;
+            out.append(entry);
+        }
+    }
+    for (engine::Node* child : node->getChildren()) collectClips(child, out);
+}
+
 }  // namespace
 
 StageSummary::StageSummary(std::string shotsDir, std::shared_ptr<FakeHostBridge> bridge, FrameSaver saveFrame)
@@ -133,6 +157,10 @@ bool StageSummary::stage(const std::string& name, long frame, double seconds, do
         screens.append(entry);
     }
     record["screens"] = screens;
+    Json::Value clips(Json::arrayValue);
+    if (auto* scene = dynamic_cast<HelloWorld*>(game->mainScene))
+        if (engine::Node* animations = scene->getAnimationLayer()) collectClips(animations, clips);
+    record["animationClips"] = clips;
     record["requests"] = requests_;
     requests_ = Json::Value(Json::arrayValue);
     Json::Value analytics(Json::arrayValue);
