@@ -294,15 +294,27 @@ TEST_F(WorldMap, ATapOnAnOpenAreasColourPushesItsChapterScreen) {
     EXPECT_EQ(GameData::getInstance()->chapterScreen, static_cast<ChapterScreenRole*>(chapters));
 }
 
-TEST_F(WorldMap, TheAreaPointIsFoundThroughZoomAndOffsetAndItsTapOpensTheArea) {
+struct AreaPointCase {
+    bool tall;
+    float zoom;  // 0: the map's own
+    engine::Point offset;
+};
+
+class AreaPoints : public AdventureFixture, public ::testing::WithParamInterface<AreaPointCase> {
+protected:
+    AreaPoints() : AdventureFixture(GetParam().tall) {}
+};
+
+TEST_P(AreaPoints, TheAreaPointIsFoundThroughZoomAndOffsetAndItsTapOpensTheArea) {
     AreaViewController* map = openMap();
     ASSERT_NE(map, nullptr);
     engine::Point at;
     EXPECT_FALSE(map->pointOfArea(42, at)) << "no such area";
-    // Zoomed in and moved so that area 1's block lies near the view's top edge.
-    map->getMapScroll()->setZoomScale(1.8f);
-    map->getMapScroll()->setContentOffset(engine::Point(-40, -240));
-    frames(1);
+    if (GetParam().zoom > 0) {
+        map->getMapScroll()->setZoomScale(GetParam().zoom);
+        map->getMapScroll()->setContentOffset(GetParam().offset);
+        frames(1);
+    }
     ASSERT_TRUE(map->pointOfArea(1, at));
     const int id = touches.begin(at);
     touches.end(id);
@@ -310,6 +322,12 @@ TEST_F(WorldMap, TheAreaPointIsFoundThroughZoomAndOffsetAndItsTapOpensTheArea) {
     ASSERT_NE(chapterPage(), nullptr);
     EXPECT_EQ(chapterPage()->getAreaId(), 1);
 }
+
+// Zoomed in and moved, area 1's block lies near the view's top edge.
+INSTANTIATE_TEST_SUITE_P(Views, AreaPoints,
+                         ::testing::Values(AreaPointCase{false, 0, engine::Point()},
+                                           AreaPointCase{false, 1.8f, engine::Point(-40, -240)},
+                                           AreaPointCase{true, 0, engine::Point()}));
 
 TEST_F(WorldMap, LockedAreasAndGroundAndHiddenAreasOpenNothing) {
     AreaViewController* map = openMap();
@@ -354,18 +372,6 @@ TEST_F(TallMap, TheTallTapMappingReachesTheAreas) {
     ASSERT_NE(map, nullptr);
     // Area 1's block from the top of the colour map at row 80: container y = 568 - 44 - 80.
     const engine::Point at = map->getMapScroll()->getContainer()->convertToWorldSpace(engine::Point(80, 444));
-    const int id = touches.begin(at);
-    touches.end(id);
-    frames(20);
-    ASSERT_NE(chapterPage(), nullptr);
-    EXPECT_EQ(chapterPage()->getAreaId(), 1);
-}
-
-TEST_F(TallMap, TheAreaPointOfTheTallScreenOpensTheArea) {
-    AreaViewController* map = openMap();
-    ASSERT_NE(map, nullptr);
-    engine::Point at;
-    ASSERT_TRUE(map->pointOfArea(1, at));
     const int id = touches.begin(at);
     touches.end(id);
     frames(20);
