@@ -1,6 +1,7 @@
 #include "host/HostScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -115,6 +116,12 @@ bool parseHostScript(const std::string& source, std::vector<ScriptEvent>& events
         } else if (name == "notify" || name == "stage") {
             event.kind = name == "notify" ? Kind::Notify : Kind::Stage;
             if (!readWord(in, event.name)) return refuse(name + " needs a name");
+            // A stage names its screenshot file.
+            const bool plain = std::all_of(event.name.begin(), event.name.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+            });
+            if (event.kind == Kind::Stage && !plain)
+                return refuse("a stage name takes letters, digits, - and _");
         } else {
             return refuse("unknown step " + name);
         }

@@ -182,6 +182,7 @@ TEST_F(HostSteps, BadStepsAndOptionsAreRefused) {
         {"tap-cell GameSetViewController\n", "line 1: tap-cell needs a class name and a number"},
         {"tap-item SelectHeroView 1 2\n", "line 1: unexpected 2"},
         {"notify\n", "line 1: notify needs a name"},
+        {"stage ../up\n", "line 1: a stage name takes letters, digits, - and _"},
         {"fly 3\n", "line 1: unknown step fly"},
         {"2 await Home\n", "line 1: unknown event await"},
     };
