@@ -24,6 +24,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
+#include "engine/base/Object.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -323,6 +324,8 @@ int main(int argc, char** argv) {
             if (shot.first == frames) screenshot(frames, shot.second);
         if (!endReason.empty()) break;
     }
+    // What the last steps made (a stage's readings, a tap's touches) goes before the library shuts down.
+    engine::AutoreleasePool::getInstance().drain();
     for (const auto& shot : options.screenshots)
         if (shot.first > frames) {
             std::fprintf(stderr, "rilo-host: no frame %ld to save to %s (%ld frames ran)\n", shot.first,
