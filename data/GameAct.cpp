@@ -108,6 +108,10 @@ int GameAct::getMaxLevelNeed(int band) const {
     return value;
 }
 
+bool GameAct::getNeedStam(int band, int& cost) const {
+    return bandEntry(needStams.get(), band, cost);
+}
+
 std::string GameAct::getRecoverShow() const {
     orn::AttemptCount count;
     int maximum = 0;
@@ -122,7 +126,7 @@ std::string GameAct::getRecoverShow() const {
 std::string GameAct::getRetainTimeForShow(int band) const {
     if (type == 3) {
         int stamina = 0;
-        if (!bandEntry(needStams.get(), band, stamina)) return std::string();
+        if (!getNeedStam(band, stamina)) return std::string();
         return formatText("STA: %d", stamina);
     }
     orn::AttemptCount count;

@@ -25,6 +25,8 @@ public:
     // The band's entry of "minLevels" / "maxLevels" when there is one, else "minLevel" / "maxLevel".
     int getMinLevelNeed(int band) const;
     int getMaxLevelNeed(int band) const;
+    // The band's entry of "needStams" into `cost`; false (cost untouched) when the list has none.
+    bool getNeedStam(int band, int& cost) const;
     // "mm:ss" to the next attempt of the activity's counter of the host player; minutes are not
     // capped at 59. Empty while nothing is recovering and for kinds without a counter.
     std::string getRecoverShow() const;

@@ -32,7 +32,8 @@ bool parseSeconds(const char* text, double& out) {
 const char* hostUsage() {
     return "usage: rilo-host [--package DIR] [--data DIR] [--keystore FILE] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
            "                [--bridge-script FILE] [--scene testcard] [--script FILE]\n"
-           "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n";
+           "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n"
+           "                [--start-time SECONDS] [--shots DIR] [--summary-json FILE]\n";
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -74,6 +75,21 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 return false;
             }
             options.screenshotLast = value;
+        } else if (arg == "--start-time") {
+            char* end = nullptr;
+            const double seconds = std::strtod(value, &end);
+            if (end == value || *end != '\0' || !(seconds >= 0) || seconds > 4e9) {
+                error = "bad --start-time, expected seconds since 1970";
+                return false;
+            }
+            options.fixedStart = true;
+            options.startTime = seconds;
+        } else if (arg == "--shots" || arg == "--summary-json") {
+            if (*value == '\0') {
+                error = "bad " + arg + ", expected a path";
+                return false;
+            }
+            (arg == "--shots" ? options.shotsDir : options.summaryJson) = value;
         } else if (arg == "--data") {
             options.dataDir = value;
         } else if (arg == "--keystore") {

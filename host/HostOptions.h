@@ -17,7 +17,13 @@ struct HostOptions {
     double dt = 1.0 / 60.0;
     std::string bridgeScript;  // answers of the fake Java side; empty: every method present
     std::string scene;         // empty: the game's launch; "testcard": the test card
-    std::string script;        // timed taps, back keys, background and foreground; empty: none
+    std::string script;        // timed events and steps; empty: none
+    // The clock's wall time at launch; unset: the system clock. Set, each frame also waits for the
+    // texture cache's worker to be idle.
+    bool fixedStart = false;
+    double startTime = 0;
+    std::string shotsDir = RILO_DEFAULT_SHOTS_DIR;  // the stages' screenshots
+    std::string summaryJson;                        // empty: no summary file
     // Frames (counted from 1) to save as PNG, and where.
     std::vector<std::pair<long, std::string>> screenshots;
     std::string screenshotLast;  // empty: none

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/CommonMessagePresenter.h"
+
+namespace orn {
+class OrnASObject;
+}
 
 namespace rilo_host {
 
@@ -20,6 +25,8 @@ public:
     void showToast(const std::string& text, int flag) override;
 
     void note(const std::string& line) { lines_.push_back(line); }
+    // Also told of every request sent (the stage summary keeps them).
+    std::function<void(const std::string& action, orn::OrnASObject* arguments)> onRequest;
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:

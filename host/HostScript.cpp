@@ -1,6 +1,7 @@
 #include "host/HostScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -27,12 +28,25 @@ std::string trimmed(const std::string& line) {
     return line.substr(first, last - first + 1);
 }
 
+bool readInt(std::istringstream& in, int& value) {
+    double number = 0;
+    if (!readNumber(in, number) || number != std::floor(number) || std::fabs(number) > 1e9) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool readWord(std::istringstream& in, std::string& word) {
+    return static_cast<bool>(in >> word);
+}
+
 }  // namespace
 
 bool parseHostScript(const std::string& source, std::vector<ScriptEvent>& events, std::string& error) {
+    using Kind = ScriptEvent::Kind;
     std::istringstream lines(source);
     std::string line;
     int number = 0;
+    bool anyStep = false;
     std::vector<ScriptEvent> parsed;
     while (std::getline(lines, line)) {
         ++number;
@@ -47,30 +61,78 @@ bool parseHostScript(const std::string& source, std::vector<ScriptEvent>& events
         std::istringstream in(line);
         ScriptEvent event;
         event.text = line;
+        event.line = number;
         std::string name;
-        if (!readNumber(in, event.at) || event.at < 0) return refuse("expected a time in seconds first");
+        // A leading number is a time; anything else starts a step.
+        std::istringstream probe(line);
+        double at = 0;
+        event.timed = readNumber(probe, at);
+        if (event.timed) {
+            if (at < 0) return refuse("expected a time in seconds first");
+            event.at = at;
+            readNumber(in, at);
+        }
         if (!(in >> name)) return refuse("expected an event after the time");
         if (name == "tap") {
             double x = 0, y = 0;
             if (!readNumber(in, x) || !readNumber(in, y)) return refuse("tap needs x and y");
-            event.kind = ScriptEvent::Kind::Tap;
+            event.kind = Kind::Tap;
             event.x = static_cast<float>(x);
             event.y = static_cast<float>(y);
         } else if (name == "back") {
-            event.kind = ScriptEvent::Kind::Back;
+            event.kind = Kind::Back;
         } else if (name == "background") {
-            event.kind = ScriptEvent::Kind::Background;
+            event.kind = Kind::Background;
         } else if (name == "foreground") {
-            event.kind = ScriptEvent::Kind::Foreground;
-        } else {
+            event.kind = Kind::Foreground;
+        } else if (event.timed) {
             return refuse("unknown event " + name);
+        } else if (name == "await") {
+            event.kind = Kind::Await;
+            if (!readWord(in, event.name)) return refuse("await needs a class name");
+            std::string bound;
+            if (in >> bound) {
+                std::istringstream again(bound);
+                int frames = 0;
+                if (!readInt(again, frames) || frames < 1)
+                    return refuse("await's bound must be frames from 1");
+                event.frames = frames;
+            }
+        } else if (name == "wait") {
+            event.kind = Kind::Wait;
+            if (!readNumber(in, event.seconds) || event.seconds < 0) return refuse("wait needs seconds");
+        } else if (name == "tab") {
+            event.kind = Kind::Tab;
+            if (!readInt(in, event.number) || event.number < 0) return refuse("tab needs a tab number");
+        } else if (name == "tap-item" || name == "tap-cell") {
+            event.kind = name == "tap-item" ? Kind::TapItem : Kind::TapCell;
+            if (!readWord(in, event.name) || !readInt(in, event.number))
+                return refuse(name + " needs a class name and a number");
+            if (event.kind == Kind::TapCell && event.number < 0) return refuse("tap-cell needs a row from 0");
+        } else if (name == "tap-area" || name == "tap-chapter") {
+            event.kind = name == "tap-area" ? Kind::TapArea : Kind::TapChapter;
+            if (!readInt(in, event.number) || event.number < 0)
+                return refuse(name + " needs a number from 0");
+        } else if (name == "notify" || name == "stage") {
+            event.kind = name == "notify" ? Kind::Notify : Kind::Stage;
+            if (!readWord(in, event.name)) return refuse(name + " needs a name");
+            // A stage names its screenshot file.
+            const bool plain = std::all_of(event.name.begin(), event.name.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+            });
+            if (event.kind == Kind::Stage && !plain)
+                return refuse("a stage name takes letters, digits, - and _");
+        } else {
+            return refuse("unknown step " + name);
         }
         std::string extra;
         if (in >> extra) return refuse("unexpected " + extra);
+        anyStep = anyStep || !event.timed;
         parsed.push_back(event);
     }
-    std::stable_sort(parsed.begin(), parsed.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
+    if (!anyStep)
+        std::stable_sort(parsed.begin(), parsed.end(),
+                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
     events = std::move(parsed);
     return true;
 }

@@ -1,9 +1,8 @@
 // The desktop host: plays the part of the phone's host application. It copies the package into a
 // writable directory, makes the GL context, launches the application, steps the frame loop on a
 // virtual clock, saves the frames asked for as PNG and prints what the frames left behind.
-#include <cxxabi.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <typeinfo>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
+#include "engine/base/Object.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -37,14 +37,18 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Font.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
 #include "host/HostRecorder.h"
 #include "host/HostScript.h"
+#include "host/HostSteps.h"
+#include "host/HostSummary.h"
 #include "host/bridge/FakeHostBridge.h"
 #include "net/QFResourceCenter.h"
 #include "platform/KeyStore.h"
+#include "platform/NativeCallbacks.h"
 #include "screens/LibraryScreens.h"
 
 namespace fs = std::filesystem;
@@ -90,23 +94,6 @@ bool saveFrame(const std::string& path) {
     return engine::savePngFile(path, rgba.data(), context->frameWidth(), context->frameHeight());
 }
 
-std::string className(const engine::Node* node) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
-    std::string text = status == 0 && name ? name : typeid(*node).name();
-    std::free(name);
-    return text;
-}
-
-void tapAt(float x, float y) {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Point pixels = director->getOpenGLView()->convertToFrame(engine::Point(x, y));
-    static int nextId = 1;
-    const int id = nextId++;
-    director->getTouchDispatcher()->touchesBegan({{id, pixels}});
-    director->getTouchDispatcher()->touchesEnded({{id, pixels}});
-}
-
 void printLaunch(const rilo_host::HostOptions& options, const char* clip) {
     engine::Director* director = engine::Director::getInstance();
     engine::Size design = director->getOpenGLView()->getDesignResolutionSize();
@@ -125,9 +112,17 @@ void printRootLayers() {
     for (engine::Node* child : scene->getChildren()) {
         auto* layer = dynamic_cast<engine::Layer*>(child);
         if (!layer) continue;
-        std::printf("layer: %s priority %d z %d%s\n", className(layer).c_str(), layer->getTouchPriority(),
-                    layer->getZOrder(), layer->isVisible() ? "" : " (hidden)");
+        std::printf("layer: %s priority %d z %d%s\n", rilo_host::classNameOf(layer).c_str(),
+                    layer->getTouchPriority(), layer->getZOrder(), layer->isVisible() ? "" : " (hidden)");
     }
+}
+
+// With a fixed start the texture cache's decodes finish before the frame that would take them, so
+// asynchronous loads land at the same frame on every run. Bounded, in case a decode hangs.
+void waitForIdleTextureWorker() {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (int waited = 0; waited < 5000 && !cache.workerIdle(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -156,8 +151,9 @@ int main(int argc, char** argv) {
     }
     std::printf("data directory: %s\n", dataDir.c_str());
 
-    // Wall time starts from the real clock; from then on only the frames move it.
-    auto clock = std::make_shared<engine::VirtualClock>(engine::SystemClock().wallSeconds());
+    // Wall time starts from the real clock or the time given; from then on only the frames move it.
+    auto clock = std::make_shared<engine::VirtualClock>(
+        options.fixedStart ? options.startTime : engine::SystemClock().wallSeconds());
     engine::Clock::install(clock);
     engine::markMainThread();
 
@@ -257,6 +253,32 @@ int main(int argc, char** argv) {
         printRootLayers();
     }
 
+    // The script's runner: timed lines and steps, the stages' screenshots and records.
+    rilo_host::StageSummary summary(options.shotsDir, bridge, saveFrame);
+    recorder.onRequest = [&summary](const std::string& action, orn::OrnASObject* arguments) {
+        summary.noteRequest(action, arguments);
+    };
+    bool stagesOk = true;
+    rilo_host::ScriptRunner::Actions actions;
+    actions.background = [&application] { application->enterBackground(); };
+    actions.foreground = [&application] { application->enterForeground(); };
+    actions.note = [&recorder](const std::string& line) { recorder.note(line); };
+    actions.notify = [&bridge](const std::string& name) {
+        bridge->runOnHostThread([&name] { naviteNotifyEvent(name.c_str()); });
+    };
+    actions.stage = [&](const std::string& name) {
+        if (!summary.stage(name, static_cast<long>(rilo_host::currentFrame()), director->getTotalTime(),
+                           clock->wallSeconds())) {
+            std::fprintf(stderr, "rilo-host: cannot save the screenshot of stage %s\n", name.c_str());
+            stagesOk = false;
+        }
+        std::printf("stage: %s at frame %ld\n", name.c_str(), static_cast<long>(rilo_host::currentFrame()));
+    };
+    rilo_host::ScriptRunner runner(script, actions);
+    // With steps the script decides the length of the run: each step has its frame bound.
+    const bool scripted = runner.hasSteps();
+    bool missed = false;
+
     bool screenshotsOk = true;
     auto screenshot = [&](long frame, const std::string& path) {
         if (saveFrame(path)) {
@@ -269,24 +291,20 @@ int main(int argc, char** argv) {
     long frames = 0;
     unsigned long long drawCallsTotal = 0;
     unsigned int drawCallsMax = 0, drawCallsLast = 0;
-    std::size_t nextEvent = 0;
     long ranFrames = 0;
-    for (long i = 0; i < options.frames; ++i) {
+    for (long i = 0; scripted || i < options.frames; ++i) {
         currentFrame = i + 1;
         clock->advance(options.dt);
         const double now = static_cast<double>(i + 1) * options.dt;
-        while (nextEvent < script.size() && script[nextEvent].at <= now + 1e-9) {
-            const rilo_host::ScriptEvent& event = script[nextEvent++];
-            recorder.note("script: " + event.text + " at frame " + std::to_string(i + 1));
-            switch (event.kind) {
-                case rilo_host::ScriptEvent::Kind::Tap: tapAt(event.x, event.y); break;
-                case rilo_host::ScriptEvent::Kind::Back:
-                    director->getKeypadDispatcher()->dispatchBackClicked();
-                    break;
-                case rilo_host::ScriptEvent::Kind::Background: application->enterBackground(); break;
-                case rilo_host::ScriptEvent::Kind::Foreground: application->enterForeground(); break;
-            }
+        if (options.fixedStart) waitForIdleTextureWorker();
+        const rilo_host::ScriptRunner::Result result = runner.advance(now, i + 1);
+        if (result == rilo_host::ScriptRunner::Result::Missed) {
+            std::printf("missed: %s\n", runner.missReport().c_str());
+            std::fprintf(stderr, "rilo-host: missed step, %s\n", runner.missReport().c_str());
+            missed = true;
+            break;
         }
+        if (scripted && result == rilo_host::ScriptRunner::Result::Finished) break;
         // In the background the frame loop is stopped: time passes, nothing runs.
         if (!director->isAnimating()) {
             ++ranFrames;
@@ -306,6 +324,8 @@ int main(int argc, char** argv) {
             if (shot.first == frames) screenshot(frames, shot.second);
         if (!endReason.empty()) break;
     }
+    // What the last steps made (a stage's readings, a tap's touches) goes before the library shuts down.
+    engine::AutoreleasePool::getInstance().drain();
     for (const auto& shot : options.screenshots)
         if (shot.first > frames) {
             std::fprintf(stderr, "rilo-host: no frame %ld to save to %s (%ld frames ran)\n", shot.first,
@@ -382,5 +402,8 @@ int main(int argc, char** argv) {
         shutdownGameLibrary();
         engine::resetLogSink();
     }
-    return screenshotsOk ? 0 : 1;
+    if (!options.summaryJson.empty() && !summary.write(options.summaryJson, clock->wallSeconds()))
+        screenshotsOk = false;
+    if (missed) return 3;
+    return screenshotsOk && stagesOk ? 0 : 1;
 }

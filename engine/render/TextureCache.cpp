@@ -134,6 +134,7 @@ void TextureCache::workerLoop() {
             if (stopping_) return;
             key = std::move(work_.front());
             work_.pop_front();
+            decoding_ = true;
         }
         // Only bytes are touched here; engine objects are made on the main thread.
         auto decoded = std::make_shared<Decoded>();
@@ -148,7 +149,14 @@ void TextureCache::workerLoop() {
             if (!g_instance || g_instance->generation_ != generation) return;
             g_instance->complete(std::move(*decoded));
         });
+        std::lock_guard<std::mutex> lock(workMutex_);
+        decoding_ = false;
     }
+}
+
+bool TextureCache::workerIdle() const {
+    std::lock_guard<std::mutex> lock(workMutex_);
+    return work_.empty() && !decoding_;
 }
 
 void TextureCache::complete(Decoded decoded) {

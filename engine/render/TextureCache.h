@@ -44,6 +44,8 @@ public:
     // later addImageAsync starts it again. Also run at process exit.
     void stopWorker();
     bool workerRunning() const { return worker_.joinable(); }
+    // No decode waiting or under way (completions may still wait on the main thread's queue).
+    bool workerIdle() const;
 
 private:
     struct Request {
@@ -71,10 +73,11 @@ private:
     // Async completions of an older instance are dropped.
     unsigned generation_ = 0;
 
-    std::mutex workMutex_;
+    mutable std::mutex workMutex_;
     std::condition_variable workReady_;
     std::deque<std::string> work_;
     bool stopping_ = false;
+    bool decoding_ = false;
     std::thread worker_;
 };
 

@@ -301,4 +301,10 @@ void appendAmfArgument(OrnASObject* node, OrnASObject* child) {
     if (node) node->appendChild(child);
 }
 
+OrnASObject* intArgumentList(std::initializer_list<int> values) {
+    OrnASObject* list = OrnASObject::objectArrayWithCapacity(4);
+    for (int value : values) appendAmfArgument(list, OrnASObject::objectWithInt(value));
+    return list;
+}
+
 }  // namespace orn

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -165,5 +166,7 @@ void OrnASObject::setValue<double>(double value, int type);
 void setValueKey(OrnASObject* node, const char* key);
 // Appends `child` to `node`, creating the children array with capacity 4 first when it has none.
 void appendAmfArgument(OrnASObject* node, OrnASObject* child);
+// A request's argument list of integers (autoreleased).
+OrnASObject* intArgumentList(std::initializer_list<int> values);
 
 }  // namespace orn

@@ -8,6 +8,7 @@
 #include "screens/collection/cards/HeroCardListViewController.h"
 #include "screens/collection/combine/CombineViewController.h"
 #include "screens/collection/mail/ChatLayer.h"
+#include "screens/collection/mail/GameActCell.h"
 #include "screens/collection/mail/GameActViewController.h"
 #include "screens/collection/mail/MailListViewController.h"
 #include "screens/collection/mail/RewardViewController.h"
@@ -31,4 +32,6 @@ void registerCollectionScreens() {
     registerScreenClass<HeroCardListViewController>("HeroCardListViewController");
     registerScreenClass<CardMenuViewController>("CardMenuViewController");
     registerScreenClass<CardCapacityDialogViewController>("CardCapacityDialogViewController");
+    // The rows of the activity tables.
+    setGameActCellMaker([]() -> engine::TableViewCell* { return GameActCell::create(); });
 }

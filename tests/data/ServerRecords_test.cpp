@@ -248,15 +248,19 @@ TEST_F(ServerRecordsTest, ActivityBandsAndTexts) {
     struct Case {
         int band, min, max;
         const char* shown;
+        int cost;  // -1: no "needStams" entry
     };
     const Case cases[] = {
-        {-1, 10, 20, "LV:10 - 20"}, {0, 11, 14, "LV:11 - 14"},  {1, 15, 25, "LV:15 - 25"},
-        {2, 10, 20, "LV:10 - 20"},  {-2, 10, 20, "LV:10 - 20"},
+        {-1, 10, 20, "LV:10 - 20", -1}, {0, 11, 14, "LV:11 - 14", 3},   {1, 15, 25, "LV:15 - 25", -1},
+        {2, 10, 20, "LV:10 - 20", -1},  {-2, 10, 20, "LV:10 - 20", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(act->getMinLevelNeed(c.band), c.min) << c.band;
         EXPECT_EQ(act->getMaxLevelNeed(c.band), c.max) << c.band;
         EXPECT_EQ(act->getLvNeedForShow(c.band), c.shown) << c.band;
+        int cost = -1;
+        EXPECT_EQ(act->getNeedStam(c.band, cost), c.cost >= 0) << c.band;
+        EXPECT_EQ(cost, c.cost) << c.band;
     }
     // Without a strings file both names fall back to the record's own.
     EXPECT_EQ(act->getShowName(-1), "Arena");

@@ -10,6 +10,7 @@
 
 #include "engine/base/Object.h"
 #include "engine/platform/Image.h"
+#include "tests/host/HostRun.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TempDir.h"
 
@@ -17,23 +18,8 @@ namespace {
 
 using testing_support::Rgba;
 
-struct HostRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-HostRun runHost(const std::string& arguments) {
-    HostRun run;
-    std::string command = std::string(RILO_HOST_PROGRAM) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using host_test::HostRun;
+using host_test::runHost;
 
 Rgba pixel(const engine::Image* image, int x, int y) {
     uint8_t p[4];

@@ -286,9 +286,13 @@ void AreaViewController::ccTouchEnded(engine::Touch* touch, engine::Event* event
     mapScroll->ccTouchEnded(touch, event);
     if (!tapPending) return;
     tapPending = false;
-    const engine::Point inMap = mapScroll->getContainer()->convertToNodeSpace(touch->getLocation());
+    touchPointHandle(mapPointOf(touch->getLocation()));
+}
+
+engine::Point AreaViewController::mapPointOf(const engine::Point& world) const {
+    const engine::Point inMap = mapScroll->getContainer()->convertToNodeSpace(world);
     const float shift = isIphone5() ? kTallTapShift : 0;
-    touchPointHandle(engine::Point(inMap.x, mapHeight() - inMap.y - shift));
+    return engine::Point(inMap.x, mapHeight() - inMap.y - shift);
 }
 
 void AreaViewController::ccTouchCancelled(engine::Touch* touch, engine::Event* event) {
@@ -329,13 +333,8 @@ void AreaViewController::scrollViewDidZoom(engine::ScrollView*) {
 void AreaViewController::touchPointHandle(const engine::Point& point) {
     // 1. A point outside the decoded picture (the tall screen's bands over a 480-row map) matches no
     // area; the pixel is read with the picture's own row length.
-    if (!colorMapPixels) return;
-    const long px = std::lround(point.x), py = std::lround(point.y);
-    if (px < 0 || py < 0 || px >= colorMapWidth || py >= colorMapHeight) return;
-    const uint32_t rgb =
-        getTouchAreaPixelRGB(point, colorMapWidth, colorMapHeight, colorMapPixels, colorMapHasAlpha);
-    const int red = static_cast<int>(rgb & 0xff), green = static_cast<int>((rgb >> 8) & 0xff),
-              blue = static_cast<int>((rgb >> 16) & 0xff);
+    int red = 0, green = 0, blue = 0;
+    if (!colourAt(point, red, green, blue)) return;
     // 2.
     for (engine::Object* object : *areaList) {
         auto* area = static_cast<AreaConfig*>(object);
@@ -348,6 +347,40 @@ void AreaViewController::touchPointHandle(const engine::Point& point) {
         openChapterScreen(area->id);
         return;
     }
+}
+
+bool AreaViewController::colourAt(const engine::Point& point, int& red, int& green, int& blue) const {
+    if (!colorMapPixels) return false;
+    const long px = std::lround(point.x), py = std::lround(point.y);
+    if (px < 0 || py < 0 || px >= colorMapWidth || py >= colorMapHeight) return false;
+    const uint32_t rgb =
+        getTouchAreaPixelRGB(point, colorMapWidth, colorMapHeight, colorMapPixels, colorMapHasAlpha);
+    red = static_cast<int>(rgb & 0xff);
+    green = static_cast<int>((rgb >> 8) & 0xff);
+    blue = static_cast<int>((rgb >> 16) & 0xff);
+    return true;
+}
+
+bool AreaViewController::pointOfArea(int areaId, engine::Point& world) const {
+    auto* area = configRow<AreaConfig>("AreaConfig", areaId);
+    engine::Array* colours = area ? area->colors.get() : nullptr;
+    if (!colours || colours->count() < 3 || !mapScroll) return false;
+    const engine::Point corner = mapScroll->convertToWorldSpace(engine::Point(0, 0));
+    const engine::Size view = mapScroll->getViewSize();
+    constexpr float kStep = 4;
+    std::vector<engine::Point> matches;
+    for (float y = kStep / 2; y < view.height; y += kStep) {
+        for (float x = kStep / 2; x < view.width; x += kStep) {
+            const engine::Point at(corner.x + x, corner.y + y);
+            int red = 0, green = 0, blue = 0;
+            if (!colourAt(mapPointOf(at), red, green, blue)) continue;
+            if (intAt(colours, 0) == red && intAt(colours, 1) == green && intAt(colours, 2) == blue)
+                matches.push_back(at);
+        }
+    }
+    if (matches.empty()) return false;
+    world = matches[matches.size() / 2];
+    return true;
 }
 
 void AreaViewController::openChapterScreen(int areaId) {

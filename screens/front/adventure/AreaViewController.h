@@ -45,6 +45,9 @@ public:
     void removeAniFromCurMap();
     // A point of the colour map (y from the top).
     void touchPointHandle(const engine::Point& point);
+    // A point of the running scene (design points) that a tap reaches the area at: the middle of the
+    // visible points whose colour-map pixel has the area's colours. False when none is visible.
+    bool pointOfArea(int areaId, engine::Point& world) const;
     void enterUnofficialArea(int areaId);
     void showChapterView(engine::Object* sender);
     void backBtnPress(engine::Object* sender);
@@ -59,6 +62,10 @@ public:
 
 private:
     void openChapterScreen(int areaId);
+    // The colour-map pixel at a map point (y from the top); false outside the decoded picture.
+    bool colourAt(const engine::Point& point, int& red, int& green, int& blue) const;
+    // The colour-map point (y from the top) of a point of the running scene.
+    engine::Point mapPointOf(const engine::Point& world) const;
 
     CustomerScrollView* mapScroll = nullptr;  // held by the tree
     bool tapPending = false;

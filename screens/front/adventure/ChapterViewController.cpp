@@ -105,12 +105,6 @@ int indexOfGid(engine::Array* list, int id) {
     return -1;
 }
 
-orn::OrnASObject* intArguments(std::initializer_list<int> values) {
-    orn::OrnASObject* list = orn::OrnASObject::objectArrayWithCapacity(4);
-    for (int value : values) orn::appendAmfArgument(list, orn::OrnASObject::objectWithInt(value));
-    return list;
-}
-
 void playSound(const char* name) {
     riloAudio::AudioManager::getInstance()->playSound(name);
 }
@@ -391,7 +385,7 @@ void ChapterViewController::autoFightCallBack(int choice) {
         chapter->retain();
         if (state->currentChapter) state->currentChapter->release();
         state->currentChapter = chapter;
-        send("FightAction.autoFight", intArguments({areaId, chapter->id}), kAutoFightRequest);
+        send("FightAction.autoFight", orn::intArgumentList({areaId, chapter->id}), kAutoFightRequest);
     } else if (choice == 1) {
         startSelectedFight();
     }
@@ -412,7 +406,8 @@ void ChapterViewController::buyStaminaDialogback(int button) {
 void ChapterViewController::useItem(int itemId, int needsBuy) {
     if (itemId != kCapacityBook || needsBuy > 1) return;
     const int bag = capacityKind >= kEquipmentBag ? capacityKind - kEquipmentBag : 0;
-    send("ItemAction.useBook", intArguments({kCapacityBook, needsBuy != 0 ? 1 : 0, bag}), kUseRequest);
+    send("ItemAction.useBook", orn::intArgumentList({kCapacityBook, needsBuy != 0 ? 1 : 0, bag}),
+         kUseRequest);
 }
 
 void ChapterViewController::hpRecoverCallback(int itemId, int choice) {
@@ -426,11 +421,11 @@ void ChapterViewController::hpRecoverCallback(int itemId, int choice) {
 }
 
 void ChapterViewController::buyAndUse() {
-    send("ItemAction.useItem", intArguments({recoveryItemId, 1, 1}), kUseRequest);
+    send("ItemAction.useItem", orn::intArgumentList({recoveryItemId, 1, 1}), kUseRequest);
 }
 
 void ChapterViewController::sureAndUse() {
-    send("ItemAction.useItem", intArguments({recoveryItemId, 1, 0}), kUseRequest);
+    send("ItemAction.useItem", orn::intArgumentList({recoveryItemId, 1, 0}), kUseRequest);
 }
 
 bool ChapterViewController::showCardCapacityDialogView(int need, int kind) {

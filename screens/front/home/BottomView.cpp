@@ -49,6 +49,12 @@ void BottomView::setTabBarSelect(int tab) {
     if (strip_) strip_->setTextureRect(engine::Rect(0, tab * kBandHeight, kBandWidth, kBandHeight));
 }
 
+engine::Point BottomView::tabCentre(int tab) {
+    const engine::Point origin = engine::Director::getInstance()->getVisibleOrigin();
+    return engine::Point(origin.x + kTabWidth * (static_cast<float>(tab) + 0.5f),
+                         origin.y + stripBottom() + kTouchBandHeight / 2);
+}
+
 bool BottomView::inBar(float y) const {
     const float above = y - engine::Director::getInstance()->getVisibleOrigin().y - stripBottom();
     return above > 0 && above < kTouchBandHeight;

@@ -17,6 +17,8 @@ public:
     CUSTOMER_LAYER_CREATE(BottomView)
     bool init() override;
     void setTabBarSelect(int tab) override;
+    // The middle of tab `tab`'s part of the bar, in design points.
+    static engine::Point tabCentre(int tab);
     // Taken when it begins in the bar; one that ends there too picks the tab under it.
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;

@@ -153,6 +153,24 @@ TEST_F(TextureCacheTest, AsyncRequestsCompleteOnceEachOnTheMainThread) {
     EXPECT_EQ(LoadTarget::alive, 0);
 }
 
+TEST_F(TextureCacheTest, OnceTheWorkerIsIdleOneDrainCompletesEveryRequest) {
+    markMainThread();
+    TextureCache& cache = TextureCache::getInstance();
+    EXPECT_TRUE(cache.workerIdle()) << "nothing asked yet";
+    auto* target = new LoadTarget();
+    cache.addImageAsync(dir.file("a.png"), target, callfuncO_selector(LoadTarget::loaded));
+    cache.addImageAsync(dir.file("none.png"), target, callfuncO_selector(LoadTarget::loaded));
+    // Nothing is drained while waiting, so idle means every decode has been handed over.
+    for (int step = 0; step < 2000 && !cache.workerIdle(); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(cache.workerIdle());
+    EXPECT_EQ(cache.pendingAsyncCount(), 2u);
+    MainThreadQueue::shared().drain();
+    EXPECT_EQ(cache.pendingAsyncCount(), 0u);
+    EXPECT_EQ(target->results.size(), 2u);
+    target->release();
+}
+
 TEST_F(TextureCacheTest, ShutdownDropsPendingCompletions) {
     auto* target = new LoadTarget();
     TextureCache::getInstance().addImageAsync(dir.file("a.png"), target,

@@ -8,6 +8,7 @@
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/core/Director.h"
+#include "net/amf/OrnASObject.h"
 #include "screens/front/adventure/AreaViewController.h"
 #include "screens/front/adventure/ChapterViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
@@ -18,6 +19,15 @@ namespace adventure_test {
 
 bool near(Rgb a, Rgb b) {
     return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
+}
+
+std::vector<int> intsOf(const testing_support::RequestRecorder::Request& request) {
+    std::vector<int> out;
+    engine::Array* children = request.arguments ? request.arguments->getChildren() : nullptr;
+    if (!children) return out;
+    for (engine::Object* child : *children)
+        out.push_back(static_cast<orn::OrnASObject*>(child)->getIntValue());
+    return out;
 }
 
 const char* const AdventureFixture::kRegistry = R"({
@@ -162,6 +172,12 @@ ChapterViewController* AdventureFixture::openChapters(int areaId) {
     map->enterUnofficialArea(areaId);
     frames(20);
     return chapterPage();
+}
+
+const testing_support::RequestRecorder::Request* AdventureFixture::sent(const std::string& action) const {
+    for (const auto& request : requests->requests())
+        if (request.action == action) return &request;
+    return nullptr;
 }
 
 Rgb AdventureFixture::pixelAt(const engine::Image* shot, float x, float y) const {

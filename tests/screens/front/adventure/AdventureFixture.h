@@ -23,6 +23,9 @@ struct Rgb {
 // Within 12 of each channel (pictures are JPEG or blended at their edges).
 bool near(Rgb a, Rgb b);
 
+// The arguments of a request as integers.
+std::vector<int> intsOf(const testing_support::RequestRecorder::Request& request);
+
 // A rectangle of the hand-painted colour map, in map points from the top left.
 struct Block {
     int left, top, right, bottom;
@@ -80,6 +83,9 @@ protected:
     Rgb pixelAt(const engine::Image* shot, float x, float y) const;
     // The running scene written with saveScreenImage and decoded again (retained by the caller).
     engine::Retained<engine::Image> screenshot(const std::string& name);
+
+    // The first request of that action sent since the recorder was cleared, or null.
+    const testing_support::RequestRecorder::Request* sent(const std::string& action) const;
 
     float height() const { return tall_ ? 568.0f : 480.0f; }
     bool tall_;

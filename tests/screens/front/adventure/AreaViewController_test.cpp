@@ -294,6 +294,41 @@ TEST_F(WorldMap, ATapOnAnOpenAreasColourPushesItsChapterScreen) {
     EXPECT_EQ(GameData::getInstance()->chapterScreen, static_cast<ChapterScreenRole*>(chapters));
 }
 
+struct AreaPointCase {
+    bool tall;
+    float zoom;  // 0: the map's own
+    engine::Point offset;
+};
+
+class AreaPoints : public AdventureFixture, public ::testing::WithParamInterface<AreaPointCase> {
+protected:
+    AreaPoints() : AdventureFixture(GetParam().tall) {}
+};
+
+TEST_P(AreaPoints, TheAreaPointIsFoundThroughZoomAndOffsetAndItsTapOpensTheArea) {
+    AreaViewController* map = openMap();
+    ASSERT_NE(map, nullptr);
+    engine::Point at;
+    EXPECT_FALSE(map->pointOfArea(42, at)) << "no such area";
+    if (GetParam().zoom > 0) {
+        map->getMapScroll()->setZoomScale(GetParam().zoom);
+        map->getMapScroll()->setContentOffset(GetParam().offset);
+        frames(1);
+    }
+    ASSERT_TRUE(map->pointOfArea(1, at));
+    const int id = touches.begin(at);
+    touches.end(id);
+    frames(20);
+    ASSERT_NE(chapterPage(), nullptr);
+    EXPECT_EQ(chapterPage()->getAreaId(), 1);
+}
+
+// Zoomed in and moved, area 1's block lies near the view's top edge.
+INSTANTIATE_TEST_SUITE_P(Views, AreaPoints,
+                         ::testing::Values(AreaPointCase{false, 0, engine::Point()},
+                                           AreaPointCase{false, 1.8f, engine::Point(-40, -240)},
+                                           AreaPointCase{true, 0, engine::Point()}));
+
 TEST_F(WorldMap, LockedAreasAndGroundAndHiddenAreasOpenNothing) {
     AreaViewController* map = openMap();
     ASSERT_NE(map, nullptr);

@@ -54,16 +54,6 @@ public:
     int calls = 0;
 };
 
-// The arguments of a request as integers.
-std::vector<int> intsOf(const testing_support::RequestRecorder::Request& request) {
-    std::vector<int> out;
-    engine::Array* children = request.arguments ? request.arguments->getChildren() : nullptr;
-    if (!children) return out;
-    for (engine::Object* child : *children)
-        out.push_back(static_cast<orn::OrnASObject*>(child)->getIntValue());
-    return out;
-}
-
 class Chapters : public AdventureFixture {
 protected:
     explicit Chapters(bool tall = false) : AdventureFixture(tall) {}
@@ -80,12 +70,6 @@ protected:
             });
     }
 
-    // A request of that action sent since the recorder was cleared, or null.
-    const testing_support::RequestRecorder::Request* sent(const std::string& action) const {
-        for (const auto& request : requests->requests())
-            if (request.action == action) return &request;
-        return nullptr;
-    }
     // The chapter's icon point on the screen.
     engine::Point pointOf(int gid) const {
         for (engine::Object* object : *chapterPage()->getChapters()) {
