@@ -31,6 +31,8 @@ class BoardFighter;
 class BoardShapeSkill;
 class CustomerProgress;
 class HeroViewController;
+class MoveHelperLayer;
+class QFXMovieClipInstance;
 class QFXMovieClipStage;
 class SystemConfig;
 
@@ -299,27 +301,47 @@ public:
     // The time label's pulse when a skill changes the move time.
     void showTimeChangeAni() {}
 
-    // The tutorial's scripted path: may a drag pick or enter this cell, and does a move count.
-    virtual bool pathAllowsCell(int column, int row, bool picking) {
-        (void)column, (void)row, (void)picking;
-        return true;
-    }
-    virtual bool pathAcceptsMove() { return true; }
+    // The tutorial's scripted path (GameLayerTuto.cpp): may a drag pick or enter this cell; does the
+    // ended drag count (one that does not restores the step's board and ends the drag).
+    bool pathAllowsCell(int column, int row, bool picking) const;
+    bool pathAcceptsMove();
 
     // --- panel and hint calls of the round machine (their screens fill them) ---
     // The round result panel.
     virtual void initJSNode() {}
     virtual void showFightInfoLayer() {}
     virtual void closeFightInfoLayer() {}
-    // The move hint and the tutorial's demonstration drag.
-    virtual void showMoveHint() {}
-    virtual void hideMoveHint() {}
-    virtual bool moveHintShown() const { return false; }
-    virtual void setMoveHintLayerVisible(bool visible) { (void)visible; }
-    virtual void showAIMoveBallStart() {}
+    // The move hint (GameLayerTuto.cpp, over MoveHelperLayer).
+    void showMoveHint();
+    void hideMoveHint();
+    bool moveHintShown() const;
+    void setMoveHintLayerVisible(bool visible);
+    MoveHelperLayer* moveHelperLayer() const { return moveHelper_; }
+
+    // --- the tutorial's hooks (GameLayerTuto.cpp); the overlay calls the first six ---
+    // The scripted board, path step and path clip of the tutorial's current step.
+    void showTutoMoveAttack();
+    void showTimeForTuto();
+    void showTutoSkill();
+    void showNPCSKillTuto();
+    void hideTutoMove();
+    // The enemy's first hero healed and brought back; the duel restarts at status 1.
+    void startTutoSecondFight();
+    // Plays path clip "tutoMove<n>" looping (an earlier one removed, the hint hidden).
+    void showTutoMove(int clip);
+    // Types 1 to 5 lay the scripted boards; other types change nothing.
+    void refreshCurBall(int type);
+    // The demonstration drag: started once, then moved every 0.05 s by ballMovetick.
+    void showAIMoveBallStart();
+    void ballMovetick(float dt);
+    void showAIMoveBall() {}
+    // Bit column x 5 + row for each black ball on the board.
+    int blackBallMaskOfBoard() const;
     // The tutorial's scripted path: its step (0 none) and whether the player has followed it.
     int tutoPathStep = 0;
     bool tutoPathFinished = false;
+    int blackBallMask = 0;
+    QFXMovieClipInstance* tutoPathClip() const { return tutoPathClip_; }
 
     // --- the board, as later parts and tests read it ---
     BallViewController* ballAt(int column, int row) const;
@@ -452,6 +474,10 @@ private:
     engine::Node* quitMenu_ = nullptr;
     engine::Sprite* fightResultBg_ = nullptr;
     engine::Sprite* tutoDemoBg_ = nullptr;
+    // The move hint and the tutorial's path clip (children of the layer and of the newbie stage).
+    MoveHelperLayer* moveHelper_ = nullptr;
+    QFXMovieClipInstance* tutoPathClip_ = nullptr;
+    void addMoveHelper();
 
     engine::Retained<engine::Dictionary> ballDic_;
     engine::Retained<engine::Dictionary> disLists_;

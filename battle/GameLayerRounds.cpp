@@ -333,6 +333,7 @@ void GameLayer::update(float dt) {
             movePhase(dt);
             break;
         case kStatusDissolving:
+            hideTutoMove();
             if (!hasXiaoChuAction()) status_ = kStatusRefill;
             break;
         case kStatusRefill:
@@ -469,6 +470,7 @@ void GameLayer::movePhase(float dt) {
         if (tutoPathFinished) {
             tutoPathFinished = false;
             tutoPathStep = 0;
+            hideTutoMove();
             tuto->showNextStep();
         }
     } else if (tuto->step() == 310 || tuto->step() == 317 || tuto->step() == 3000) {
