@@ -5,7 +5,6 @@
 // Each reports the mean in CPU time, its share of the 16.7 ms frame and the ratio to the baseline.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +26,6 @@ using namespace engine;
 namespace {
 
 constexpr double kFrameBudgetMicros = 16700.0;
-
-double cpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
 
 // Iced 1s everywhere (pairs that can dissolve but never move), one plain 1 walled in by blocks in
 // the top-left corner: each pair finds that mover and fails after the whole walk. Row 4 first.
@@ -91,13 +84,13 @@ void BM_Baseline_ReadAllCells(benchmark::State& state) {
     HintBench bench;
     double total = 0;
     for (auto _ : state) {
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         int kinds = 0;
         for (int column = 0; column < GameLayer::kColumns; ++column)
             for (int row = 0; row < GameLayer::kRows; ++row)
                 if (BallViewController* ball = bench.layer->ballAt(column, row)) kinds += ball->kind;
         benchmark::DoNotOptimize(kinds);
-        total += cpuMicros() - start;
+        total += threadCpuMicros() - start;
     }
     g_baselineMicros = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
     report(state, total, 0);
@@ -114,9 +107,9 @@ void runShowMove(benchmark::State& state, const std::vector<std::string>* rows, 
     }
     double total = 0;
     for (auto _ : state) {
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         hint->showMove();
-        total += cpuMicros() - start;
+        total += threadCpuMicros() - start;
         if (hint->pathColumns().empty() == expectPath) {
             state.SkipWithError(expectPath ? "the typical board gave no hint" : "the worst case found a path");
             break;
