@@ -67,8 +67,9 @@ SkillViewController::~SkillViewController() {
     // The icon clip lives on the battle's stage; the stage goes with the battle.
     if (iconStage && GameLayer::current() && GameLayer::current()->iconStage() == iconStage)
         iconStage->removeMovieClipInstanceByTag(iconTag);
-    // The skill stage sits on the battle layer; it goes with its skill.
-    if (skillStage) skillStage->removeFromParentAndCleanup(true);
+    // The skill stage sits on the battle layer; it goes with its skill while that layer lives.
+    GameLayer* layer = GameLayer::current();
+    if (skillStage && layer && skillStage->getParent() == layer) skillStage->removeFromParentAndCleanup(true);
     if (skill) skill->release();
 }
 
@@ -126,7 +127,7 @@ bool SkillViewController::initWithSkill(Skill* card, int index, HeroViewControll
 
 void SkillViewController::loadSkillPackage() {
     if (skillStage) {
-        skillStage->removeFromParentAndCleanup(true);
+        if (skillStage->getParent() == GameLayer::current()) skillStage->removeFromParentAndCleanup(true);
         skillStage.reset();
     }
     skillClipName = "main";
