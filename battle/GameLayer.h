@@ -251,6 +251,12 @@ public:
     // True when board input is not allowed this frame.
     bool checkHasBallChangeSkillInHero(float dt);
 
+    // --- balls special skills take (GameLayerSkills.cpp) ---
+    // Off the board dictionary and into the refill list (once).
+    void takeBallForRefill(BallViewController* ball);
+    // The board's balls that can be dissolved, columns 0 to 5, rows 0 to 4 each.
+    engine::Array* dissolvableBalls() const;
+
     // --- show-action queues ---
     int hasXiaoChuAction();
     int hasActionBeforeRound();

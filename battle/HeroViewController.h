@@ -152,6 +152,12 @@ public:
     // The skill views still waiting for a shape this round.
     std::vector<BoardShapeSkill*> skillsWaitingForShape() override;
 
+    // --- queued skills in the move phase (HeroViewControllerSkills.cpp) ---
+    HeroShowAction* takeBallChangeSkillAction() override;
+    bool hasRoundReleaseSkill() const override;
+    HeroShowAction* takeRoundReleaseAction() override;
+    bool hasQueuedSkills() const override;
+
     // --- reading the state ---
     Hero* getHero() const { return hero; }
     int getSide() const;
