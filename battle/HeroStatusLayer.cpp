@@ -324,6 +324,7 @@ void HeroStatusLayer::statusEnd() {
     // A touch hold never outlives its effect, whatever its type now reads.
     releaseTouches();
     if (particleLayer) particleLayer->removeFromParentAndCleanup(true);
+    particleLayer.reset();
     particleNode_.reset();
     removeFromParentAndCleanup(true);
 }
