@@ -314,7 +314,7 @@ public:
     bool pathAllowsCell(int column, int row, bool picking) const;
     bool pathAcceptsMove();
 
-    // --- panel and hint calls of the round machine (their screens fill them) ---
+    // --- panel and hint calls of the round machine ---
     // The round result panel (GameLayerPanel.cpp): built once, opened by the attack phase, closed at
     // the round's end.
     static constexpr const char* kPanelStage = "animation/tools/clearing";
