@@ -7,6 +7,7 @@
 #include "app/GameData.h"
 #include "app/ScreenRoles.h"
 #include "battle/BallViewController.h"
+#include "battle/BattleTutorial.h"
 #include "battle/GameLayer.h"
 #include "battle/MoveHelperLayer.h"
 #include "data/GameConfig.h"
@@ -150,6 +151,9 @@ void FightScene::startFight() {
     fightStarted_ = true;
     const int area = areaId_ >= 0 ? areaId_ : firstAreaId();
     print("fight: area " + std::to_string(area) + ", chapter " + std::to_string(chapterIndex_));
+    // A lesson in progress changes the battle (no hint before its step 500, its own end).
+    BattleTutorial* tutorial = BattleTutorial::current();
+    if (tutorial->inTutorial()) print("fight: the tutorial is at step " + std::to_string(tutorial->step()));
     GameData::getInstance()->startFight(area, chapterIndex_);
 }
 
