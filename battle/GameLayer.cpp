@@ -143,6 +143,7 @@ GameLayer* GameLayer::initWithRandom(CustomerRandom* random) {
     enemyListeners_.reset(engine::Array::create());
     addHudElements();
     addWaitingLabel();
+    addMoveHelper();
 
     roundText_.clear();
     game->fightLog.clear();

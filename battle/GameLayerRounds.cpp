@@ -333,6 +333,7 @@ void GameLayer::update(float dt) {
             movePhase(dt);
             break;
         case kStatusDissolving:
+            hideTutoMove();
             if (!hasXiaoChuAction()) status_ = kStatusRefill;
             break;
         case kStatusRefill:
@@ -469,6 +470,7 @@ void GameLayer::movePhase(float dt) {
         if (tutoPathFinished) {
             tutoPathFinished = false;
             tutoPathStep = 0;
+            hideTutoMove();
             tuto->showNextStep();
         }
     } else if (tuto->step() == 310 || tuto->step() == 317 || tuto->step() == 3000) {
@@ -488,7 +490,8 @@ void GameLayer::attackStart() {
     } else {
         sendMyPKData();
     }
-    showFightInfoLayer();
+    // The fight-result background stands behind the round result panel until the round ends.
+    if (fightResultBg_) fightResultBg_->setVisible(true);
     // The round multipliers go back only once the phase has used them, so that a late opponent's
     // record meets the same multipliers as an early one.
     if (status_ != kStatusWaitingForOpponent) recoverAttributeAfterAttack();

@@ -31,12 +31,13 @@ bool parseSeconds(const char* text, double& out) {
 
 const char* hostUsage() {
     return "usage: rilo-host [--package DIR] [--data DIR] [--keystore FILE] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
-           "                [--bridge-script FILE] [--scene testcard] [--script FILE]\n"
+           "                [--bridge-script FILE] [--scene testcard|fight] [--area ID] [--chapter INDEX] [--script FILE]\n"
            "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n"
            "                [--start-time SECONDS] [--shots DIR] [--summary-json FILE]\n";
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
+    bool framesGiven = false, chapterGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -55,8 +56,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--script") {
             options.script = value;
         } else if (arg == "--scene") {
-            if (std::strcmp(value, "testcard") != 0) {
-                error = "unknown --scene " + std::string(value) + ", expected testcard";
+            if (std::strcmp(value, "testcard") != 0 && std::strcmp(value, "fight") != 0) {
+                error = "unknown --scene " + std::string(value) + ", expected testcard or fight";
                 return false;
             }
             options.scene = value;
@@ -115,6 +116,16 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 return false;
             }
             options.frames = n;
+            framesGiven = true;
+        } else if (arg == "--area" || arg == "--chapter") {
+            char* end = nullptr;
+            long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || n < 0 || n > 0x7fffffffL) {
+                error = "bad " + arg + ", expected a number from 0";
+                return false;
+            }
+            (arg == "--area" ? options.areaId : options.chapterIndex) = static_cast<int>(n);
+            chapterGiven = true;
         } else if (arg == "--dt") {
             if (!parseSeconds(value, options.dt)) {
                 error = "bad --dt";
@@ -125,6 +136,12 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             return false;
         }
     }
+    if (chapterGiven && options.scene != "fight") {
+        error = "--area and --chapter need --scene fight";
+        return false;
+    }
+    // A whole fight takes minutes of game time.
+    if (options.scene == "fight" && !framesGiven) options.frames = kFightFrames;
     return true;
 }
 

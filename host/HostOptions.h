@@ -6,6 +6,9 @@
 
 namespace rilo_host {
 
+// The default --frames of the fight scene.
+constexpr long kFightFrames = 36000;
+
 struct HostOptions {
     std::string packageDir = RILO_DEFAULT_PACKAGE_DIR;
     std::string dataDir;  // empty: a fresh temporary directory
@@ -16,7 +19,10 @@ struct HostOptions {
     long frames = 600;
     double dt = 1.0 / 60.0;
     std::string bridgeScript;  // answers of the fake Java side; empty: every method present
-    std::string scene;         // empty: the game's launch; "testcard": the test card
+    std::string scene;         // empty: the game's launch; "testcard": the test card; "fight": a chapter fight
+    // The fight scene's chapter: the area's id (-1 the sample's first area) and the chapter's index in it.
+    int areaId = -1;
+    int chapterIndex = 0;
     std::string script;        // timed events and steps; empty: none
     // The clock's wall time at launch; unset: the system clock. Set, each frame also waits for the
     // texture cache's worker to be idle.

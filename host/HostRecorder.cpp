@@ -26,7 +26,7 @@ void HostRecorder::attach() {
     game->dataManager->setRequestObserver(
         [this](const std::string& action, orn::OrnASObject* arguments, bool, bool, bool) {
             note("request: " + action + " at frame " + std::to_string(currentFrame()));
-            if (onRequest) onRequest(action, arguments);
+            for (const auto& listener : requestListeners_) listener(action, arguments);
         });
     game->dataManager->setReplyObserver([this](const std::string& action, const std::string& outcome) {
         note("reply: " + action + " delivered at tick " + std::to_string(currentTick()) + " (frame " +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,16 @@ public:
     void showToast(const std::string& text, int flag) override;
 
     void note(const std::string& line) { lines_.push_back(line); }
-    // Also told of every request sent (the stage summary keeps them).
-    std::function<void(const std::string& action, orn::OrnASObject* arguments)> onRequest;
+    // Also tells each listener of every request sent, with its arguments (the fight scene, the stage
+    // summary).
+    using RequestListener = std::function<void(const std::string& action, orn::OrnASObject* arguments)>;
+    void addRequestListener(RequestListener listener) { requestListeners_.push_back(std::move(listener)); }
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:
     std::vector<std::string> lines_;
     CommonMessagePresenter* forward_ = nullptr;
+    std::vector<RequestListener> requestListeners_;
 };
 
 // The frame number the director has reached and the main scene's ticks, for the recorder's lines.

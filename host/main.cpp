@@ -39,6 +39,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
+#include "host/FightScene.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
 #include "host/HostRecorder.h"
@@ -141,7 +142,9 @@ int main(int argc, char** argv) {
 
     std::string dataDir;
     // The launch copies this one file out of the package itself, when the data directory lacks it.
-    const bool library = options.scene.empty();
+    const bool library = options.scene.empty() || options.scene == "fight";
+    std::unique_ptr<rilo_host::FightScene> fight;
+    if (options.scene == "fight") fight = std::make_unique<rilo_host::FightScene>(options.areaId, options.chapterIndex);
     const bool clipWasThere =
         !options.dataDir.empty() && fs::exists(fs::path(options.dataDir) / GameApp::kClipFile);
     if (!prepareDataDirectory(options, dataDir)) return 1;
@@ -249,15 +252,19 @@ int main(int argc, char** argv) {
     }
     if (library) {
         recorder.attach();
+        if (fight)
+            recorder.addRequestListener([&fight](const std::string& action, orn::OrnASObject* arguments) {
+                fight->onRequest(action, arguments);
+            });
         printLaunch(options, !fs::exists(dataDir + GameApp::kClipFile) ? "missing" : clipWasThere ? "kept" : "copied");
         printRootLayers();
     }
 
     // The script's runner: timed lines and steps, the stages' screenshots and records.
     rilo_host::StageSummary summary(options.shotsDir, bridge, saveFrame);
-    recorder.onRequest = [&summary](const std::string& action, orn::OrnASObject* arguments) {
+    recorder.addRequestListener([&summary](const std::string& action, orn::OrnASObject* arguments) {
         summary.noteRequest(action, arguments);
-    };
+    });
     bool stagesOk = true;
     rilo_host::ScriptRunner::Actions actions;
     actions.background = [&application] { application->enterBackground(); };
@@ -322,6 +329,10 @@ int main(int argc, char** argv) {
         drawCallsMax = std::max(drawCallsMax, drawCallsLast);
         for (const auto& shot : options.screenshots)
             if (shot.first == frames) screenshot(frames, shot.second);
+        if (fight) {
+            fight->afterFrame(frames);
+            if (fight->finished() && endReason.empty()) endReason = "fight over";
+        }
         if (!endReason.empty()) break;
     }
     // What the last steps made (a stage's readings, a tap's touches) goes before the library shuts down.
@@ -405,5 +416,9 @@ int main(int argc, char** argv) {
     if (!options.summaryJson.empty() && !summary.write(options.summaryJson, clock->wallSeconds()))
         screenshotsOk = false;
     if (missed) return 3;
+    if (fight && !fight->hasResult()) {
+        std::printf("fight: no result\n");
+        return 3;
+    }
     return screenshotsOk && stagesOk ? 0 : 1;
 }

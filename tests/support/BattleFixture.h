@@ -55,12 +55,17 @@ public:
     int step() const override { return active ? current : 9999; }
     bool timerPaused() const override { return paused; }
     bool demonstration() const override { return demo; }
+    void endDemonstration() override {
+        demo = false;
+        ++demonstrationsEnded;
+    }
     void showNextStep() override;
 
     bool active = false;
     int current = 0;
     bool paused = false;
     bool demo = false;
+    int demonstrationsEnded = 0;
     std::vector<int> script;    // the steps that follow, in order
     std::vector<int> advanced;  // the steps left by showNextStep
 };
