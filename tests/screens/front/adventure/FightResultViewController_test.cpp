@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/GameData.h"
@@ -486,6 +487,12 @@ TEST_F(Results, TheUnlockTipsNotificationLeavesForHomeWithoutTheOutcome) {
         EXPECT_EQ(sounds.effects(), std::vector<std::string>{"sounds/close.wav"});
         EXPECT_FALSE(touchesHeld());
         EXPECT_FALSE(FightResultViewController::levelUpPending);
+        if (std::string(c.home) == "SHOW_HOME_GUILD_VIEW") {
+            engine::Node* page = currentPage();
+            ASSERT_NE(page, nullptr);
+            EXPECT_NE(std::string(typeid(*page).name()).find("GuildViewController"), std::string::npos)
+                << "the home town pushed the guild list";
+        }
     }
     EXPECT_TRUE(logs().mentions("showSelectPVPTypeView")) << "the home town opened the PvP choice";
 }
