@@ -406,6 +406,36 @@ TEST_F(Results, ATouchOnTheBannerKeepsTheScreenAndEmptyListsAreLeftOut) {
     EXPECT_FALSE(info->hasKey("dialogGetEquipArray"));
 }
 
+TEST_F(Results, InALessonTheStepClosesItAndTheOnceOnlyLessonMovesOn) {
+    struct Case {
+        const char* what;
+        int stage;
+        int stepsShown;  // by the opening
+        bool closedByTheStep;
+    };
+    const Case cases[] = {
+        {"no lesson", TutoHelper::kFinishedStep, 0, false},
+        {"a lesson", 500, 0, true},
+        {"the once-only lesson", 7000, 1, true},
+    };
+    TutoHelper* tutorial = TutoHelper::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tutorial->initTutoLayer();
+        tutorial->stage = c.stage;
+        tutorial->stepIndex = 0;
+        FightResultViewController* screen = openResult(R"({"gainExp": 1})", 1);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(tutorial->stepIndex, c.stepsShown);
+        engine::NotificationCenter::getInstance().postNotification("TUTO_CLOSE_FIGHT_RESULT");
+        frames(1);
+        EXPECT_EQ(GameData::getInstance()->fightResultScreen == nullptr, c.closedByTheStep);
+        if (GameData::getInstance()->fightResultScreen) screen->removeFromView();
+        frames(1);
+    }
+    tutorial->stage = TutoHelper::kFinishedStep;
+}
+
 // --- the level-up ----------------------------------------------------------------------------------
 
 TEST_F(Results, TheLevelUpHoldsTouchesUntilItsTipWhichOpensTheUnlockedFeature) {
