@@ -498,13 +498,10 @@ void FightResultViewController::takeDown() {
     if (pyroGroup) pyroGroup->stop();
     if (HelloWorld* scene = mainScene()) scene->removeAllAnimation();
     lastClip = nullptr;
-    // The level-up may have switched touches off: they come back with the screen's going.
-    if (levelUpHold_ != 0 || levelUpPending) {
-        engine::Director::getInstance()->getTouchHolds()->releaseAll();
-        levelUpHold_ = 0;
-        levelUpPending = false;
-    }
+    // The level-up's hold is the screen's own: touches come back with the screen's going.
     engine::Director::getInstance()->getTouchHolds()->releaseOwner(this);
+    if (levelUpHold_ != 0) levelUpPending = false;
+    levelUpHold_ = 0;
     dropsPending = false;
     engine::NotificationCenter::getInstance().removeAllObservers(this);
     GameData* state = game();
