@@ -353,7 +353,8 @@ void GameData::quitChapter(int result, bool send) {
     guildBossKey.clear();
     guildBossStartHp = 0;
     releaseTeams();
-    setCurrentChapter(nullptr);
+    // The chapter stays current: the result screen and the chapter screen's clear read it after
+    // the completion's reply. The next start replaces it.
 }
 
 // ---- re-synchronisation and team change ----

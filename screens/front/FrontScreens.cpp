@@ -2,7 +2,7 @@
 #include "app/ScreenRoles.h"
 #include "battle/BattleTutorial.h"
 #include "screens/LibraryScreens.h"
-#include "screens/front/FightResultViewController.h"
+#include "screens/front/adventure/FightResultViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/TutoLayer.h"
 #include "screens/front/home/BottomView.h"

@@ -270,7 +270,7 @@ TEST_F(FightSessionTest, AChapterFightRunsFromItsStartRequestToTheResultScreen) 
     EXPECT_EQ(game()->fightResult, 1);
     EXPECT_EQ(game()->ownFighters, nullptr);
     EXPECT_EQ(game()->enemyFighters, nullptr);
-    EXPECT_EQ(game()->currentChapter, nullptr);
+    EXPECT_EQ(game()->currentChapter, chapter) << "the result screen reads the chapter just fought";
     EXPECT_TRUE(game()->fightKey.empty());
     EXPECT_TRUE(game()->fightLog.empty());
     auto completions = sent("FightAction.fightCompleted");

@@ -9,12 +9,16 @@
 #include "app/HelloWorld.h"
 #include "app/ScreenFactory.h"
 #include "data/AreaConfig.h"
+#include "data/EquipmentConfig.h"
+#include "data/ItemConfig.h"
 #include "data/GameError.h"
 #include "data/ModelContext.h"
 #include "data/Player.h"
 #include "data/PlayerHero.h"
 #include "data/StaminaRefill.h"
 #include "engine/base/Array.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/Value.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
@@ -117,6 +121,8 @@ ChapterViewController::ChapterViewController()
     game()->chapterScreen = this;
     engine::NotificationCenter::getInstance().addObserver(
         this, callfuncO_selector(ChapterViewController::startTutoFight), kTutoSecondFight);
+    engine::NotificationCenter::getInstance().addObserver(
+        this, callfuncO_selector(ChapterViewController::chapterStatusChange), "PLAYER_FIGHT_WIN_WITH_NPC");
 }
 
 ChapterViewController::~ChapterViewController() {
@@ -509,6 +515,7 @@ void ChapterViewController::backBtnPress(engine::Object*) {
     engine::Retained<ChapterViewController> self(this);
     unscheduleAllSelectors();
     if (auto* scene = dynamic_cast<HelloWorld*>(game()->mainScene)) scene->removeAllAnimation();
+    clearHold_ = 0;
     engine::Director::getInstance()->getTouchHolds()->releaseAll();
     if (CustomerLayer* owner = getParentLayer())
         owner->popNormalLayer(this, true);
@@ -518,4 +525,128 @@ void ChapterViewController::backBtnPress(engine::Object*) {
 
 void ChapterViewController::dialogBtnClik(int) {
     showFightSelectDialog();
+}
+
+// --- after the fight ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kClearFrame = 27, kUnlockFrame = 1;
+constexpr float kClearSeconds = 1.0f, kUnlockSeconds = 7.0f / 12.0f;
+
+int intOf(engine::Dictionary* info, const char* key) {
+    auto* value = info ? info->get<engine::Integer>(key) : nullptr;
+    return value ? value->getValue() : 0;
+}
+
+}  // namespace
+
+void ChapterViewController::chapterStatusChange(engine::Object* object) {
+    auto* info = dynamic_cast<engine::Dictionary*>(object);
+    // 1. A fresh icon layer.
+    if (iconLayer) iconLayer->removeFromParentAndCleanup(true);
+    iconLayer = AnimationLayer::create(getTouchPriority() - 1);
+    if (iconLayer) addChild(iconLayer, kIconLayerZ);
+    // 2. A first clear.
+    if (intOf(info, "win") != 0 && intOf(info, "fightTimes") != 1) {
+        refreshAdvLayer();
+        const int index = indexOfGid(chapters, intOf(info, "chapterId"));
+        if (index < 0) {
+            engine::log(engine::LogLevel::Warning, "chapter screen: the fought chapter %d is not in area %d",
+                        intOf(info, "chapterId"), areaId);
+            return;
+        }
+        for (int i = 0; i < index; ++i) showMovieClip(i);
+        finishChapter(index);
+        const int count = static_cast<int>(chapters->count());
+        for (int i = index + 2; i < count; ++i) showMovieClip(i);
+    } else {
+        // 3. A loss or a replay.
+        refreshChapters();
+    }
+    GameData* state = game();
+    // 4. Items.
+    if (auto* items = info ? info->get<engine::Dictionary>("dialogGetItemMap") : nullptr) {
+        for (const std::string& key : items->keys()) {
+            auto* count = items->get<engine::Integer>(key);
+            auto* row = configRow<ItemConfig>("ItemConfig", engine::parseLeadingInt(key.c_str()));
+            if (!row || !count || count->getValue() <= 0) continue;
+            state->showCommonMessage(
+                formatLocalized("USER_getSomething", "恭喜您获得%d个%s", count->getValue(), row->getName()), 0);
+        }
+    }
+    // 5. Equipment.
+    if (auto* equips = info ? info->get<engine::Array>("dialogGetEquipArray") : nullptr) {
+        for (engine::Object* object : *equips) {
+            auto* id = dynamic_cast<engine::String*>(object);
+            auto* row = id ? configRow<EquipmentConfig>("EquipmentConfig", engine::parseLeadingInt(id->getCString()))
+                           : nullptr;
+            if (!row) continue;
+            state->showCommonMessage(formatLocalized("USER_getSomething2", "恭喜您获得%s", row->getName()), 0);
+        }
+    }
+}
+
+void ChapterViewController::finishChapter(int index) {
+    ChapterConfig* chapter = chapterAt(chapters, index);
+    if (!chapter || !iconLayer) return;
+    selectedIndex = index;
+    if (QFXMovieClipInstance* clip = iconLayer->addMovieClip(kIconClip, kIconPackage, positionOf(chapter))) {
+        clip->setRepeat(0);
+        hideLayers(clip, 2, std::min(chapter->getStat(), kMaxStars));
+        clip->gotoAndPlay(kClearFrame);
+    }
+    endClearHold();
+    clearHold_ = engine::Director::getInstance()->getTouchHolds()->hold(this, kClearHoldSeconds,
+                                                                         "chapter screen: clear animation");
+    scheduleOnce(schedule_selector(ChapterViewController::scheduleTest), kClearSeconds);
+}
+
+void ChapterViewController::scheduleTest(float) {
+    const int count = chapters ? static_cast<int>(chapters->count()) : 0;
+    const int index = selectedIndex;
+    if (index >= count - 1) {
+        if (lastChapterStatusAtOpen != 2)
+            showDialog(0);
+        else
+            endClearHold();
+        return;
+    }
+    ChapterConfig* next = chapterAt(chapters, index + 1);
+    if (!next || !iconLayer) {
+        showDialog(0);
+        return;
+    }
+    const engine::Point at = positionOf(next);
+    if (QFXMovieClipInstance* clip = iconLayer->addMovieClip(kIconClip, kIconPackage, at)) {
+        clip->setRepeat(-1);
+        hideLayers(clip, 1, 0);
+        clip->gotoAndPlay(kUnlockFrame);
+    }
+    scheduleOnce(schedule_selector(ChapterViewController::showDialog), kUnlockSeconds);
+    if (staminaLabels->count() <= static_cast<std::size_t>(index + 1)) addStameLabel(next, at);
+}
+
+void ChapterViewController::showDialog(float) {
+    endClearHold();
+    finishChapterDialog();
+}
+
+void ChapterViewController::finishChapterDialog() {
+    selectedIndex = -1;
+    GameData* state = game();
+    const int index = state->currentChapter ? indexOfGid(chapters, state->currentChapter->id) : -1;
+    const int count = chapters ? static_cast<int>(chapters->count()) : 0;
+    AreaConfig* row = area();
+    if (index < 0 || index != count - 1 || areaMinStarsAtOpen != 0 || !row || AreaConfig::areaMinStar(row) <= 0)
+        return;
+    playSound(kCloseSound);
+    state->newlyClearedAreaId = areaId;
+    if (auto* scene = dynamic_cast<HelloWorld*>(state->mainScene)) scene->tabBarChange(1);
+}
+
+void ChapterViewController::endClearHold() {
+    if (clearHold_ == 0) return;
+    engine::Director::getInstance()->getTouchHolds()->releaseHold(clearHold_);
+    clearHold_ = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/ScreenRoles.h"
@@ -63,6 +64,17 @@ public:
     void backBtnPress() override { backBtnPress(nullptr); }
     void dialogBtnClik(int button);
 
+    // After the result screen closes ("PLAYER_FIGHT_WIN_WITH_NPC"): the clear of a chapter, the unlock
+    // of the next, the drops as toasts and, after an area's first full clear, the world map.
+    void chapterStatusChange(engine::Object* info);
+    void finishChapter(int index);
+    void scheduleTest(float elapsed);
+    void showDialog(float elapsed);
+    void finishChapterDialog();
+    // Touches stay off this long at most during the clear and unlock.
+    static constexpr float kClearHoldSeconds = 4.0f;
+    uint64_t getClearHold() const { return clearHold_; }
+
     void onSuccCallBack(orn::OrnASObject* payload, std::string action);
     void onFailCallBack(orn::GameError* error, std::string action);
 
@@ -102,4 +114,7 @@ private:
     AnimationLayer* iconLayer = nullptr;  // held by the tree
     int capacityKind = 0;
     engine::Layer* markerLayer = nullptr;  // held by the tree
+
+    void endClearHold();
+    uint64_t clearHold_ = 0;
 };

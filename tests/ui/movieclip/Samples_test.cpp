@@ -80,6 +80,27 @@ TEST_F(Samples, TheMapIconHasOneIconOnEachLayerFrom1To18) {
     for (int frame = 0; frame < icon->getFrameCount(); ++frame) EXPECT_EQ(icon->getItemCount(frame), 19) << frame;
 }
 
+TEST_F(Samples, TheResultPackageHoldsTheLayersTheResultScreenShows) {
+    QFXMovieClipStage* stage = QFXMovieClipStage::createWithANIFileAndTextureFile(
+        "animation/tools/bresult.ani", "animation/tools/bresult.png");
+    ASSERT_NE(stage, nullptr);
+    const std::pair<const char*, int> layers[] = {{"result", 2}, {"star", 4}, {"result.desc", 11}, {"levelup", 1},
+                                                  {"item.1", 1}, {"item.2", 1}, {"item.3", 1}};
+    for (const auto& [name, count] : layers) {
+        QFXMovieClip* clip = stage->getMovieClipByName(name);
+        ASSERT_NE(clip, nullptr) << name;
+        for (int frame = 0; frame < clip->getFrameCount(); ++frame)
+            EXPECT_EQ(clip->getItemCount(frame), count) << name << " frame " << frame;
+    }
+    // The re-skin targets are one picture on one frame each.
+    for (const char* name : {"ritem.1", "ritem.2", "ritem.3"}) {
+        QFXMovieClip* clip = stage->getMovieClipByName(name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_EQ(clip->getFrameCount(), 1) << name;
+        EXPECT_EQ(clip->getItemCount(0), 1) << name;
+    }
+}
+
 TEST_F(Samples, APackageWithoutPairedPictureLoadsItsEmbeddedOneWithoutAskingForNothing) {
     testing_support::TempDir dir;
     const auto bytes = testing_support::aniBytesFromSource(R"({"version": 2,
@@ -104,6 +125,7 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"home1.json", "animation/home/home1.ani"},
         {"equipEffect.json", "animation/tools/equipEffect.ani"},
         {"mapicon.json", "animation/tools/mapicon.ani"},
+        {"bresult.json", "animation/tools/bresult.ani"},
         {"text.json", "game/text.ani"},
         {"skill_effects.json", "game/skill.ani"},
         {"skill_icon.json", "game/skill_icon.ani"},
