@@ -3,6 +3,7 @@
 // analytics events, the stages the steps carry, the end each lesson comes to, and the save file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,22 +11,28 @@
 
 #include "app/GameData.h"
 #include "app/HelloWorld.h"
-#include "battle/LoadingFightGameLayer.h"
 #include "engine/platform/FileUtils.h"
 #include "data/Player.h"
 #include "engine/base/Array.h"
 #include "engine/base/Format.h"
+#include "screens/front/startup/ChooseLoginView.h"
+#include "screens/front/startup/SelectHeroView.h"
 #include "screens/front/tutorial/SelectTutoView.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/tutorial/TutoLayer.h"
 #include "screens/front/tutorial/TutoLessons.h"
 #include "tests/support/LessonRun.h"
 #include "tests/support/MainSceneFixture.h"
+#include "tests/support/SceneQuery.h"
 #include "tests/support/ScreenRecorders.h"
 
 namespace {
 
 using testing_support::MainSceneFixture;
+
+// The fight lesson's sandbox (the sample's "tutoPlayerInfo") carries skill 2002, whose sequence the
+// battle loads before the first fight.
+constexpr const char* kSandboxSkillSequence = "var/skill/particle/2002.pd";
 
 struct WalkCase {
     const char* lesson;
@@ -106,6 +113,10 @@ TutoLessonKind kindOf(const std::string& lesson) {
 
 TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
     const std::string lesson = GetParam().lesson;
+    if (lesson == "fight" && !engine::FileUtils::getInstance().isFileExist(
+                                 engine::FileUtils::getInstance().fullPathForFilename(kSandboxSkillSequence)))
+        GTEST_SKIP() << "the sandbox's skill sequence " << kSandboxSkillSequence
+                     << " comes with the skill packages of the battle's skill side";
     finishedHost();
     orn::PlayerModel* real = ModelContext::hostPlayer();
     ASSERT_TRUE(game()->savePlayerInfo());
@@ -118,22 +129,21 @@ TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
 
     testing_support::LessonRun run(touches, [this](int n) { frames(n); });
     autoplay::WalkResult result = run.play(lesson);
-    if (auto* loading = dynamic_cast<LoadingFightGameLayer*>(mainScene()->getBattleLoadingLayer()))
-        for (const std::string& file : loading->getResourceList())
-            if (!engine::FileUtils::getInstance().isFileExist(engine::FileUtils::getInstance().fullPathForFilename(file))) std::cout << "MISSING " << file << "\n";
     for (const std::string& row : run.rowsUsed) std::cout << "stand-in row " << row << "\n";
     ASSERT_TRUE(result.ended) << result.error << "; dialogs: " << ::testing::PrintToString(dialogs.texts());
 
-    // Every step once, in order.
-    std::vector<int> expected;
-    for (int i = 1; i <= static_cast<int>(result.steps.size()); ++i) expected.push_back(i);
-    EXPECT_EQ(result.steps, expected);
+    // Every step shown once, in order, with its event; the walker met them in that order (the battle
+    // can pass a waiting step within one of the walker's pauses).
     const std::vector<std::string> events = stepEvents();
-    ASSERT_GE(events.size(), eventsBefore + result.steps.size());
+    ASSERT_EQ(events.size(), eventsBefore + static_cast<std::size_t>(steps));
     const int base = tutoLessonInfo(kindOf(lesson)).stepLogBase;
-    for (std::size_t i = 0; i < result.steps.size(); ++i)
-        EXPECT_EQ(events[eventsBefore + i], engine::formatString("TUTORIAL_STEP_%d", base + result.steps[i]));
-
+    for (int i = 1; i <= steps; ++i)
+        EXPECT_EQ(events[eventsBefore + static_cast<std::size_t>(i - 1)],
+                  engine::formatString("TUTORIAL_STEP_%d", base + i));
+    ASSERT_FALSE(result.steps.empty());
+    EXPECT_EQ(result.steps.front(), 1);
+    EXPECT_EQ(result.steps.back(), steps);
+    EXPECT_TRUE(std::is_sorted(result.steps.begin(), result.steps.end()));
     if (lesson == "once") {
         EXPECT_EQ(result.endedBy, "list");
         EXPECT_EQ(static_cast<int>(result.steps.size()), steps);
@@ -141,9 +151,9 @@ TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
         EXPECT_EQ(testing_support::resultScreenStandInsOpened(), 1);
     } else {
         EXPECT_EQ(result.endedBy, "dialog");
-        EXPECT_EQ(static_cast<int>(result.steps.size()), steps);
-        const std::vector<std::string> texts = dialogs.texts();
-        ASSERT_FALSE(texts.empty()) << "the lesson-end dialog";
+        const std::vector<testing_support::DialogRecorder::Shown> shown = dialogs.shown();
+        ASSERT_FALSE(shown.empty()) << "the lesson-end dialog";
+        EXPECT_EQ(shown.back().style, 4);
     }
     if (lesson == "pvp" || lesson == "combine" || lesson == "fight") {
         EXPECT_EQ(game()->parkedPlayer, real);
@@ -151,6 +161,48 @@ TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
     } else {
         EXPECT_EQ(ModelContext::hostPlayer(), real);
     }
+    if (lesson == "fight") {
+        EXPECT_EQ(director()->stage, 1500);
+        testing_support::NotificationRecorder map({"SHOW_AREA_VIEW"});
+        ASSERT_TRUE(dialogs.press(dialogs.shown().size() - 1, 1));
+        ticks(5);
+        EXPECT_EQ(ModelContext::hostPlayer(), real) << "the real player is the host again";
+        EXPECT_EQ(game()->parkedPlayer, nullptr);
+        EXPECT_EQ(map.count("SHOW_AREA_VIEW"), 1u);
+        EXPECT_FALSE(game()->fightRunning);
+    }
+}
+
+TEST_P(LessonWalk, ANewPlayersFightLessonEndsAtTheHeroChoiceWithNoHost) {
+    if (std::string(GetParam().lesson) != "fight" || GetParam().tall) GTEST_SKIP() << "the fight lesson on the normal screen only";
+    if (!engine::FileUtils::getInstance().isFileExist(
+            engine::FileUtils::getInstance().fullPathForFilename(kSandboxSkillSequence)))
+        GTEST_SKIP() << "the sandbox's skill sequence " << kSandboxSkillSequence
+                     << " comes with the skill packages of the battle's skill side";
+    director()->cleanTutoStatus();
+    ASSERT_TRUE(game()->savePlayerInfo());
+    const std::string savedBefore = saveFile();
+    // The login chooser a new player starts from, under the overlay.
+    ChooseLoginView* chooser = ChooseLoginView::create(-500000);
+    ASSERT_NE(chooser, nullptr);
+    mainScene()->addChild(chooser, 500000);
+    game()->setHostPlayer(nullptr);
+    testing_support::NotificationRecorder choice({"TUTO_ENTER_SELECT_HERO"});
+    director()->showTutoFight();
+    frames(2);
+    ASSERT_EQ(director()->getStepList()->count(), 27u);
+
+    testing_support::LessonRun run(touches, [this](int n) { frames(n); });
+    autoplay::WalkResult result = run.play("fight");
+    ASSERT_TRUE(result.ended) << result.error;
+    EXPECT_EQ(result.endedBy, "list");
+    EXPECT_EQ(result.steps.back(), 27);
+    EXPECT_EQ(choice.count("TUTO_ENTER_SELECT_HERO"), 1u);
+    EXPECT_EQ(game()->getHostPlayer(), nullptr);
+    EXPECT_EQ(game()->parkedPlayer, nullptr);
+    EXPECT_FALSE(game()->fightRunning);
+    EXPECT_NE(testing_support::findByType<SelectHeroView>(chooser), nullptr) << "the hero choice is open";
+    EXPECT_EQ(saveFile(), savedBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lessons, LessonWalk,
