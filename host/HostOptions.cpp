@@ -1,5 +1,7 @@
 #include "host/HostOptions.h"
 
+#include "host/autoplay/LessonWalker.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +33,7 @@ bool parseSeconds(const char* text, double& out) {
 
 const char* hostUsage() {
     return "usage: rilo-host [--package DIR] [--data DIR] [--keystore FILE] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
-           "                [--bridge-script FILE] [--scene testcard] [--script FILE]\n"
+           "                [--bridge-script FILE] [--scene testcard|lesson:NAME] [--script FILE]\n"
            "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n";
 }
 
@@ -54,8 +56,11 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--script") {
             options.script = value;
         } else if (arg == "--scene") {
-            if (std::strcmp(value, "testcard") != 0) {
-                error = "unknown --scene " + std::string(value) + ", expected testcard";
+            const std::string scene = value;
+            const bool lesson = scene.rfind("lesson:", 0) == 0 && autoplay::isLessonName(scene.substr(7));
+            if (scene != "testcard" && !lesson) {
+                error = "unknown --scene " + scene +
+                        ", expected testcard or lesson:<fight|adventure|pvp|combine|reward|once>";
                 return false;
             }
             options.scene = value;

@@ -16,7 +16,9 @@ struct HostOptions {
     long frames = 600;
     double dt = 1.0 / 60.0;
     std::string bridgeScript;  // answers of the fake Java side; empty: every method present
-    std::string scene;         // empty: the game's launch; "testcard": the test card
+    // empty: the game's launch; "testcard": the test card; "lesson:<name>": the game's launch, then
+    // that tutorial lesson once the game is entered
+    std::string scene;
     std::string script;        // timed taps, back keys, background and foreground; empty: none
     // Frames (counted from 1) to save as PNG, and where.
     std::vector<std::pair<long, std::string>> screenshots;

@@ -42,6 +42,7 @@
 #include "host/HostOptions.h"
 #include "host/HostRecorder.h"
 #include "host/HostScript.h"
+#include "host/LessonScene.h"
 #include "host/bridge/FakeHostBridge.h"
 #include "net/QFResourceCenter.h"
 #include "platform/KeyStore.h"
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
 
     std::string dataDir;
     // The launch copies this one file out of the package itself, when the data directory lacks it.
-    const bool library = options.scene.empty();
+    const std::string lesson = rilo_host::LessonScene::lessonOf(options.scene);
+    const bool library = options.scene.empty() || !lesson.empty();
     const bool clipWasThere =
         !options.dataDir.empty() && fs::exists(fs::path(options.dataDir) / GameApp::kClipFile);
     if (!prepareDataDirectory(options, dataDir)) return 1;
@@ -257,6 +259,13 @@ int main(int argc, char** argv) {
         printRootLayers();
     }
 
+    // `--scene lesson:<name>`: the lesson starts once the game is entered.
+    engine::Retained<rilo_host::LessonScene> lessonScene;
+    if (library && !lesson.empty()) {
+        lessonScene.reset(new rilo_host::LessonScene(lesson));
+        lessonScene->release();
+    }
+
     bool screenshotsOk = true;
     auto screenshot = [&](long frame, const std::string& path) {
         if (saveFrame(path)) {
@@ -294,6 +303,7 @@ int main(int argc, char** argv) {
         }
         const bool stepped = director->step(options.dt);
         ++ranFrames;
+        if (lessonScene) lessonScene->afterFrame(i + 1);
         if (endReason.empty() && !bridge->callsOf("exitCurGame").empty()) endReason = "exitCurGame";
         if (endReason.empty() && !bridge->callsOf("restartCurGame").empty()) endReason = "restartCurGame";
         if (!stepped && endReason.empty()) endReason = "director ended";
@@ -365,6 +375,8 @@ int main(int argc, char** argv) {
                 (states.empty() ? "" : ", ") + state.second + " (frame " + std::to_string(state.first) + ")";
         std::printf("start-up: states %s\n", states.empty() ? "none" : states.c_str());
         for (const std::string& line : startupLines) std::printf("%s\n", line.c_str());
+        if (lessonScene)
+            for (const std::string& line : lessonScene->summary()) std::printf("%s\n", line.c_str());
         const std::string stored =
             engine::UserDefault::getInstance().getStringForKey(ProtectedCredential::kSettingKey, "");
         std::printf("credential: %s\n", stored.empty()                        ? "none"
@@ -378,6 +390,7 @@ int main(int argc, char** argv) {
         recorder.detach();
     }
     if (!endReason.empty()) std::printf("ended: %s at frame %ld\n", endReason.c_str(), ranFrames);
+    lessonScene.reset();
     if (library) {
         shutdownGameLibrary();
         engine::resetLogSink();

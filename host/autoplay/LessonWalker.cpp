@@ -11,6 +11,8 @@
 #include "engine/base/Array.h"
 #include "engine/base/Format.h"
 #include "engine/platform/NotificationCenter.h"
+#include "data/Player.h"
+#include "screens/front/tutorial/SelectTutoView.h"
 #include "screens/front/tutorial/TutoConfig.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "screens/front/tutorial/TutoLayer.h"
@@ -66,6 +68,36 @@ void dragCells(GameLayer& battle, const std::vector<std::pair<int, int>>& cells,
 
 bool isLessonName(const std::string& name) {
     return std::find(std::begin(kLessonNames), std::end(kLessonNames), name) != std::end(kLessonNames);
+}
+
+bool startLesson(const std::string& lesson) {
+    GameData* game = GameData::getInstance();
+    auto* host = dynamic_cast<orn::Player*>(game->getHostPlayer());
+    if (!isLessonName(lesson) || !host) return false;
+    TutoHelper* director = TutoHelper::getInstance();
+    if (lesson == "once") {
+        host->tutoFinish = false;
+        host->tutoStage = 1;
+        director->checkTutoStage();
+        return true;
+    }
+    director->cleanTutoStatus();
+    host->tutoFinish = true;
+    if (lesson == "fight" || lesson == "adventure") {
+        if (!game->windowLayer) return false;
+        SelectTutoView* list = SelectTutoView::create(TutoLayer::kListPriority);
+        if (!list) return false;
+        list->initWithType(1);
+        game->windowLayer->addChild(list, TutoLayer::kListZOrder);
+        list->chooseRow(lesson == "fight" ? 0 : 1);
+    } else if (lesson == "pvp") {
+        director->showPVPFight();
+    } else if (lesson == "combine") {
+        director->showCombineTuto();
+    } else {
+        director->showRewardTuto();
+    }
+    return true;
 }
 
 engine::Point holeCentre(const engine::Rect& hot) {

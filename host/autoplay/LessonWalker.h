@@ -49,6 +49,13 @@ struct WalkResult {
 // The lesson's short name: "fight", "adventure", "pvp", "combine", "reward" or "once".
 bool isLessonName(const std::string& name);
 
+// Starts the lesson through the director on the entered game, as the game starts it: the fight and
+// adventure lessons by a row of the lessons list (the replay path), the PvP, combine and reward
+// lessons by their builders, all with the host player's tutorial marked finished; the once-only lesson
+// by game entry with the host player at its first tutorial stage. False without a host player or for
+// an unknown name.
+bool startLesson(const std::string& lesson);
+
 // Plays the lesson in progress on the director from its current step until its end dialog shows or
 // its list runs out. For the step on the overlay it does what the step waits for: hot types 0 and 1
 // a tap in the hole, 2 and 3 a tap at a neutral point; in the battle, a drag along the scripted path

@@ -72,32 +72,9 @@ protected:
                 names.push_back(call.arguments.front());
         return names;
     }
-    // A finished real player is the host; the once-only lesson a fresh account starts is ended.
-    void finishedHost() {
-        director()->cleanTutoStatus();
-        ASSERT_NE(ModelContext::hostPlayer(), nullptr);
-        ModelContext::hostPlayer()->tutoFinish = true;
-        ticks(2);
-    }
-    // Starts the lesson as the game does: the fight and adventure lessons by the lessons list.
+    // The once-only lesson a fresh account starts is ended, and the lesson started as the game does.
     void start(const std::string& lesson) {
-        if (lesson == "fight" || lesson == "adventure") {
-            SelectTutoView* list = SelectTutoView::create(-801000);
-            list->initWithType(1);
-            game()->windowLayer->addChild(list, 1000);
-            frames(2);
-            list->chooseRow(lesson == "fight" ? 0 : 1);
-        } else if (lesson == "pvp") {
-            director()->showPVPFight();
-        } else if (lesson == "combine") {
-            director()->showCombineTuto();
-        } else if (lesson == "reward") {
-            director()->showRewardTuto();
-        } else {
-            ModelContext::hostPlayer()->tutoFinish = false;
-            ModelContext::hostPlayer()->tutoStage = 1;
-            director()->checkTutoStage();
-        }
+        ASSERT_TRUE(autoplay::startLesson(lesson));
         frames(2);
     }
 };
@@ -117,7 +94,9 @@ TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
                                  engine::FileUtils::getInstance().fullPathForFilename(kSandboxSkillSequence)))
         GTEST_SKIP() << "the sandbox's skill sequence " << kSandboxSkillSequence
                      << " comes with the skill packages of the battle's skill side";
-    finishedHost();
+    director()->cleanTutoStatus();
+    ModelContext::hostPlayer()->tutoFinish = true;
+    ticks(2);
     orn::PlayerModel* real = ModelContext::hostPlayer();
     ASSERT_TRUE(game()->savePlayerInfo());
     const std::string savedBefore = saveFile();
