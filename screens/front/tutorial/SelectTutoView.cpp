@@ -114,27 +114,6 @@ void SelectTutoView::chooseRow(int row) {
     }
 }
 
-// --- touches go on to the table -------------------------------------------------------------------
-
-bool SelectTutoView::ccTouchBegan(engine::Touch* touch, engine::Event* event) {
-    if (!CustomerLayer::ccTouchBegan(touch, event)) return false;
-    tableView->ccTouchBegan(touch, event);
-    return true;
-}
-
-void SelectTutoView::ccTouchMoved(engine::Touch* touch, engine::Event* event) {
-    tableView->ccTouchMoved(touch, event);
-}
-
-void SelectTutoView::ccTouchEnded(engine::Touch* touch, engine::Event* event) {
-    engine::Retained<SelectTutoView> keep(this);
-    tableView->ccTouchEnded(touch, event);
-}
-
-void SelectTutoView::ccTouchCancelled(engine::Touch* touch, engine::Event* event) {
-    tableView->ccTouchCancelled(touch, event);
-}
-
 // --- the table ------------------------------------------------------------------------------------
 
 engine::Size SelectTutoView::cellSizeForTable(engine::TableView*) {
@@ -142,24 +121,14 @@ engine::Size SelectTutoView::cellSizeForTable(engine::TableView*) {
 }
 
 unsigned SelectTutoView::numberOfCellsInTableView(engine::TableView*) {
-    return lessonTitles ? static_cast<unsigned>(lessonTitles->count()) : 0u;
+    return rowCount(lessonTitles);
 }
 
 engine::TableViewCell* SelectTutoView::tableCellAtIndex(engine::TableView* table, unsigned idx) {
     engine::TableViewCell* cell = table->dequeueCell();
     if (!cell) {
-        cell = engine::TableViewCell::create();
-        if (engine::Sprite* background = engine::Sprite::create(kCellBackground)) {
-            background->setPosition(kBackgroundPosition);
-            background->setTag(kBackgroundTag);
-            cell->addChild(background);
-        }
-        engine::LabelTTF* title =
-            engine::LabelTTF::create("", FONT_ZH_USE, kTitleFontSize, kTitleSize, engine::TextHAlignment::Center,
-                                     engine::TextVAlignment::Center);
-        title->setPosition(kTitlePosition);
-        title->setTag(kTitleTag);
-        cell->addChild(title);
+        cell = makeTitledCell({kCellBackground, kBackgroundPosition, kBackgroundTag, kTitleSize, kTitlePosition,
+                               kTitleFontSize, kTitleTag});
         engine::LabelTTF* status =
             engine::LabelTTF::create("", FONT_ZH_USE, kStatusFontSize, kStatusSize, engine::TextHAlignment::Center,
                                      engine::TextVAlignment::Center);
@@ -168,10 +137,7 @@ engine::TableViewCell* SelectTutoView::tableCellAtIndex(engine::TableView* table
         status->setTag(kStatusTag);
         cell->addChild(status);
     }
-    auto* text = idx < numberOfCellsInTableView(table) ? dynamic_cast<engine::String*>(lessonTitles->objectAtIndex(idx))
-                                                       : nullptr;
-    if (auto* title = dynamic_cast<engine::LabelTTF*>(cell->getChildByTag(kTitleTag)))
-        title->setString(text ? text->getString() : std::string());
+    setRowTitle(cell, kTitleTag, lessonTitles, idx);
     if (auto* status = dynamic_cast<engine::LabelTTF*>(cell->getChildByTag(kStatusTag))) {
         const bool done = completed(static_cast<int>(idx));
         status->setString(done ? getLocalizedString("T_COMPLETED", "Completed") : getLocalizedString("T_NEW", "New"));
