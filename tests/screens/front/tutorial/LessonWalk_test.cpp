@@ -152,8 +152,9 @@ TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
     }
 }
 
-TEST_P(LessonWalk, ANewPlayersFightLessonEndsAtTheHeroChoiceWithNoHost) {
-    if (std::string(GetParam().lesson) != "fight" || GetParam().tall) GTEST_SKIP() << "the fight lesson on the normal screen only";
+class NewPlayerWalk : public LessonWalk {};
+
+TEST_P(NewPlayerWalk, TheFightLessonEndsAtTheHeroChoiceWithNoHost) {
     if (!engine::FileUtils::getInstance().isFileExist(
             engine::FileUtils::getInstance().fullPathForFilename(kSandboxSkillSequence)))
         GTEST_SKIP() << "the sandbox's skill sequence " << kSandboxSkillSequence
@@ -183,6 +184,8 @@ TEST_P(LessonWalk, ANewPlayersFightLessonEndsAtTheHeroChoiceWithNoHost) {
     EXPECT_NE(testing_support::findByType<SelectHeroView>(chooser), nullptr) << "the hero choice is open";
     EXPECT_EQ(saveFile(), savedBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fight, NewPlayerWalk, ::testing::Values(WalkCase{"fight", false}));
 
 INSTANTIATE_TEST_SUITE_P(Lessons, LessonWalk,
                          ::testing::Values(WalkCase{"reward", false}, WalkCase{"reward", true},
