@@ -34,6 +34,7 @@ class HeroViewController;
 class MoveHelperLayer;
 class QFXMovieClipInstance;
 class QFXMovieClipStage;
+class SkillConfig;
 class SystemConfig;
 
 // gameStatus: the round state of the battle layer.
@@ -209,10 +210,11 @@ public:
     int getOnlineMatchMode() const override;
     int getTowerFloor() const override;
     QFXMovieClipStage* getEffectStage() const override { return skillStage_; }
-    void jsPlayAddAttack(int percent) override { (void)percent; }
-    void jsPlayAddDefence(int percent) override { (void)percent; }
-    void jsPlayAttack(int kind, int value) override { (void)kind, (void)value; }
-    void jsPlaySkill(SkillActionView* skill) override { (void)skill; }
+    // The round result panel (GameLayerPanel.cpp).
+    void jsPlayAddAttack(int percent) override;
+    void jsPlayAddDefence(int percent) override;
+    void jsPlayAttack(int kind, int value) override;
+    void jsPlaySkill(SkillActionView* skill) override;
 
     // --- geometry and input ---
     static BoardCellIndex getBallPoint(float x, float y);
@@ -249,6 +251,12 @@ public:
     bool checkHasBallChangeActionBeforRound();
     // True when board input is not allowed this frame.
     bool checkHasBallChangeSkillInHero(float dt);
+
+    // --- balls special skills take (GameLayerSkills.cpp) ---
+    // Off the board dictionary and into the refill list (once).
+    void takeBallForRefill(BallViewController* ball);
+    // The board's balls that can be dissolved, columns 0 to 5, rows 0 to 4 each.
+    engine::Array* dissolvableBalls() const;
 
     // --- show-action queues ---
     int hasXiaoChuAction();
@@ -306,11 +314,28 @@ public:
     bool pathAllowsCell(int column, int row, bool picking) const;
     bool pathAcceptsMove();
 
-    // --- panel and hint calls of the round machine (their screens fill them) ---
-    // The round result panel.
-    virtual void initJSNode() {}
-    virtual void showFightInfoLayer() {}
-    virtual void closeFightInfoLayer() {}
+    // --- panel and hint calls of the round machine ---
+    // The round result panel (GameLayerPanel.cpp): built once, opened by the attack phase, closed at
+    // the round's end.
+    static constexpr const char* kPanelStage = "animation/tools/clearing";
+    static constexpr int kPanelZ = 1100;
+    static constexpr int kPanelAttackCap = 9999;
+    static constexpr int kPanelGainCap = 999;
+    virtual void initJSNode();
+    virtual void showFightInfoLayer();
+    virtual void closeFightInfoLayer();
+    void jsPlayAttack1(int value);
+    void jsPlayAttack2(int value);
+    void jsPlayAttack3(int value);
+    void jsPlaySkill(SkillConfig* config);
+    // The panel's stage (null without it) and its clips: counters of kinds 1-5, values 1-5 (the three
+    // attacks, then the attack and defence gains), the skill light, the skill and the combo.
+    QFXMovieClipStage* panelStage() const { return panelStage_; }
+    QFXMovieClipInstance* panelCounter(int kind) const;
+    QFXMovieClipInstance* panelValue(int index) const;
+    QFXMovieClipInstance* panelSkillLight() const { return panelSkillLight_; }
+    QFXMovieClipInstance* panelSkill() const { return panelSkill_; }
+    QFXMovieClipInstance* panelCombo() const { return panelCombo_; }
     // The move hint (GameLayerTuto.cpp, over MoveHelperLayer).
     void showMoveHint();
     void hideMoveHint();
@@ -508,6 +533,15 @@ private:
     engine::Retained<engine::Array> playerIcons_;
     engine::Retained<engine::Array> enemyIcons_;
     engine::Retained<engine::Array> spCostLabels_;
+
+    // The round result panel: the stage is a child, the clips are its instances.
+    void panelShowValue(int index, int value, int cap, int fixedFrom);
+    QFXMovieClipStage* panelStage_ = nullptr;
+    QFXMovieClipInstance* panelCounters_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QFXMovieClipInstance* panelValues_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QFXMovieClipInstance* panelSkillLight_ = nullptr;
+    QFXMovieClipInstance* panelSkill_ = nullptr;
+    QFXMovieClipInstance* panelCombo_ = nullptr;
 };
 
 // The sum of a bracketed rate table ("limit,rate;limit,rate;-1,rate") over a value: each bracket's

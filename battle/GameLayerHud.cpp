@@ -384,11 +384,6 @@ void GameLayer::showCombomAni(int number, bool doubled, const engine::Point& at)
     showDigits(clip, shown, "c8", "c0");
 }
 
-void GameLayer::showNumChangeAni(int kind) {
-    // The round result panel replays its counter of kinds 1 to 5; it comes with the panel.
-    (void)kind;
-}
-
 // --- floating messages ---
 
 void GameLayer::showLabelAni(const std::string& text, float duration) {

@@ -490,7 +490,8 @@ void GameLayer::attackStart() {
     } else {
         sendMyPKData();
     }
-    showFightInfoLayer();
+    // The fight-result background stands behind the round result panel until the round ends.
+    if (fightResultBg_) fightResultBg_->setVisible(true);
     // The round multipliers go back only once the phase has used them, so that a late opponent's
     // record meets the same multipliers as an early one.
     if (status_ != kStatusWaitingForOpponent) recoverAttributeAfterAttack();

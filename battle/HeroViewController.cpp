@@ -51,6 +51,7 @@ int magnitude(long long change) {
 HeroViewController::HeroViewController() : liveness_(std::make_shared<int>(0)) {}
 
 HeroViewController::~HeroViewController() {
+    endStatusEffects();
     liveness_.reset();
     if (clone) clone->release();
     if (hero) hero->release();
@@ -159,8 +160,7 @@ void HeroViewController::initAttributeAfterBallMove() {
     grayValue = 0.0f;
     grayPending = false;
     typeBallCount = 0;
-    // Status effects join the list with the battle's skills; none can be active before.
-    if (statusEffects) statusEffects->removeAllObjects();
+    endStatusEffects();
 }
 
 void HeroViewController::changeBallNum(int kind, int n) {
@@ -217,10 +217,6 @@ int HeroViewController::getTypeBall() const {
     return kind < 4 ? kind : 1;
 }
 
-int HeroViewController::ballDisAddEffect() const {
-    // Only a double-effect status doubles the count, and status effects come with the battle's skills.
-    return 1;
-}
 
 void HeroViewController::addSkill(SkillActionView* skill) {
     if (!skill) return;

@@ -16,6 +16,7 @@ class Sprite;
 }
 class Hero;
 class HeroShowAction;
+class HeroStatusLayer;
 class HpValueObject;
 class QFXMovieClipStage;
 class Skill;
@@ -151,6 +152,12 @@ public:
     // The skill views still waiting for a shape this round.
     std::vector<BoardShapeSkill*> skillsWaitingForShape() override;
 
+    // --- queued skills in the move phase (HeroViewControllerSkills.cpp) ---
+    HeroShowAction* takeBallChangeSkillAction() override;
+    bool hasRoundReleaseSkill() const override;
+    HeroShowAction* takeRoundReleaseAction() override;
+    bool hasQueuedSkills() const override;
+
     // --- reading the state ---
     Hero* getHero() const { return hero; }
     int getSide() const;
@@ -167,6 +174,15 @@ public:
     bool getIsClone() const { return isClone; }
     // Expires in the destructor; show nodes hold it beside their plain pointer.
     std::weak_ptr<void> livenessToken() const { return liveness_; }
+
+    // --- status effects (HeroViewControllerStatus.cpp) ---
+    // Joins statusEffects and starts on this fighter.
+    void startStatusEffect(HeroStatusLayer* effect);
+    // Each effect ticks; those whose time is up end and leave the list.
+    void tickStatusEffects(float dt);
+    // Ends every active effect: after each move, and when the view goes (so none outlives it).
+    void endStatusEffects();
+    void cleanup() override;
 
     // Round and move state the battle and its skills read and change.
     engine::Retained<engine::Array> statusEffects;

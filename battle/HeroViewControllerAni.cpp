@@ -8,6 +8,7 @@
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
+#include "battle/HeroStatusLayer.h"
 #include "battle/HeroViewController.h"
 #include "battle/SkillViewController.h"
 #include "data/GuildBossConfig.h"
@@ -442,7 +443,7 @@ void HeroViewController::baojiAni() {
 
 void HeroViewController::showSkillStatusAni(HeroShowAction* node) {
     record("showSkillStatusAni");
-    if (node && node->statusLayer) statusEffects->addObject(node->statusLayer.get());
+    if (node) startStatusEffect(dynamic_cast<HeroStatusLayer*>(node->statusLayer.get()));
     if (node) node->heroActionFinish();
 }
 
@@ -497,7 +498,7 @@ void HeroViewController::showSkillLabelAni(int id) {
     if (id >= 2111) showLabelAni(id);
 }
 
-void HeroViewController::tick(float) {
+void HeroViewController::tick(float dt) {
     if (pendingLabels && !pendingLabels->empty()) {
         const long long now = nowMillis();
         if (now - lastLabelTime > kBurstMillis) labelCounter = 0;
@@ -514,7 +515,7 @@ void HeroViewController::tick(float) {
             if (labelCounter >= kBurstLength) labelCounter = 0;
         }
     }
-    // Status effects tick here once the battle's skills bring them.
+    tickStatusEffects(dt);
 }
 
 // --- bars, timers and value labels ---

@@ -33,6 +33,15 @@ int stepTowards(int from, int to) {
 
 }  // namespace
 
+static_assert(MoveHelperLayer::kColumns == GameLayer::kColumns && MoveHelperLayer::kRows == GameLayer::kRows,
+              "the hint reads the battle's board");
+
+BallViewController* MoveHelperLayer::searchBall(int column, int row) const {
+    if (!searching_) return boardBall(column, row);
+    if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return nullptr;
+    return board_[column][row];
+}
+
 MoveHelperLayer* MoveHelperLayer::create(int priority) {
     return CustomerLayer::createWithPriority<MoveHelperLayer>(priority);
 }
@@ -60,23 +69,31 @@ void MoveHelperLayer::showMove() {
     hideMove();
     showing_ = true;
     for (int column = 0; column < GameLayer::kColumns; ++column)
-        for (int row = 0; row < GameLayer::kRows; ++row)
-            if (BallViewController* ball = boardBall(column, row)) ball->hintVisited = false;
-    for (int column = 0; column < GameLayer::kColumns; ++column) {
         for (int row = 0; row < GameLayer::kRows; ++row) {
             BallViewController* ball = boardBall(column, row);
+            board_[column][row] = ball;
+            if (ball) ball->hintVisited = false;
+        }
+    searching_ = true;
+    for (int column = 0; column < GameLayer::kColumns; ++column) {
+        for (int row = 0; row < GameLayer::kRows; ++row) {
+            BallViewController* ball = board_[column][row];
             if (!ball || !ball->canbeDis()) continue;
-            if (findShowPath(ball)) return;
+            if (findShowPath(ball)) {
+                searching_ = false;
+                return;
+            }
             ball->hintVisited = true;
         }
     }
+    searching_ = false;
 }
 
 bool MoveHelperLayer::findShowPath(BallViewController* ball) {
     if (!ball) return false;
     const int around[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     for (const auto& d : around) {
-        BallViewController* other = boardBall(ball->ballColumn + d[0], ball->ballRow + d[1]);
+        BallViewController* other = searchBall(ball->ballColumn + d[0], ball->ballRow + d[1]);
         if (!other || !other->canbeDis() || other->kind != ball->kind || other->hintVisited) continue;
         if (getClosedBall(ball, other)) return true;
     }
@@ -102,7 +119,7 @@ bool MoveHelperLayer::getClosedBall(BallViewController* a, BallViewController* b
     int best = 0;
     for (int column = 0; column < GameLayer::kColumns; ++column) {
         for (int row = 0; row < GameLayer::kRows; ++row) {
-            BallViewController* ball = boardBall(column, row);
+            BallViewController* ball = searchBall(column, row);
             if (!ball || ball == a || ball == b || ball->kind != a->kind || !ball->canBeSelect()) continue;
             const int dc = column - targetColumn, dr = row - targetRow;
             const int distance = dc * dc + dr * dr;
@@ -117,7 +134,7 @@ bool MoveHelperLayer::getClosedBall(BallViewController* a, BallViewController* b
     // The mover walks column first, then row, only over balls that can be picked and never through
     // the pair.
     auto walkable = [&](int column, int row) {
-        BallViewController* ball = boardBall(column, row);
+        BallViewController* ball = searchBall(column, row);
         return ball && ball != a && ball != b && ball->canBeSelect();
     };
     std::vector<int> columns{mover->ballColumn};
@@ -130,6 +147,7 @@ bool MoveHelperLayer::getClosedBall(BallViewController* a, BallViewController* b
             startDrawing();
             return true;
         }
+        const std::size_t before = columns.size();
         for (int step = stepTowards(column, targetColumn); step != 0 && walkable(column + step, row);
              step = stepTowards(column, targetColumn)) {
             column += step;
@@ -142,6 +160,8 @@ bool MoveHelperLayer::getClosedBall(BallViewController* a, BallViewController* b
             columns.push_back(column);
             rows.push_back(row);
         }
+        // A round that got nowhere repeats itself until the limit: the pair fails either way.
+        if (columns.size() == before) return false;
     }
     return false;
 }

@@ -15,6 +15,8 @@ public:
     static constexpr float kSegmentSeconds = 0.2f;
     // Rounds of the path walk before a pair is given up.
     static constexpr int kPathRounds = 51;
+    static constexpr int kColumns = 6;
+    static constexpr int kRows = 5;
 
     static MoveHelperLayer* create(int priority);
     bool init() override;
@@ -44,9 +46,13 @@ public:
 
 private:
     void startDrawing();
+    // During showMove the board as read once at its start; otherwise the battle's board.
+    BallViewController* searchBall(int column, int row) const;
 
     std::vector<int> columns_;
     std::vector<int> rows_;
     int index_ = 0;
     bool showing_ = false;
+    bool searching_ = false;
+    BallViewController* board_[kColumns][kRows] = {};
 };

@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
 #include "ui/particles/QFPPLayer.h"
+#include "ui/particles/QFPPNode.h"
 #include "util/AudioManager.h"
 
 namespace {
@@ -37,6 +38,26 @@ constexpr const char* kClipEnableToDisable = "skill.enable.disable";
 constexpr const char* kClipDisableToEnable = "skill.disable.enable";
 constexpr const char* kClipReady = "skill.ready";
 constexpr const char* kClipRelease = "skill.release";
+// The skill animation's place on each side, and the battle layer's z of its stage.
+constexpr float kSkillPlayerX = 77.0f;
+constexpr float kSkillEnemyX = 243.0f;
+constexpr float kSkillTallY = 333.0f;
+constexpr float kSkillY = 294.0f;
+constexpr int kSkillStageZ = 10100;
+constexpr int kSkillStageLowZ = 199;
+// The status-only skill row whose sequence the status effect plays itself.
+constexpr int kLoopingSequenceSkill = 2120;
+// The sequence frame that counts as the end of the skill animation.
+constexpr int kSequenceEndFrame = 10;
+
+void reorder(engine::Node* node, int z) {
+    if (!node) return;
+    if (engine::Node* parent = node->getParent()) {
+        parent->reorderChild(node, z);
+    } else {
+        node->setZOrder(z);
+    }
+}
 
 }  // namespace
 
@@ -46,6 +67,9 @@ SkillViewController::~SkillViewController() {
     // The icon clip lives on the battle's stage; the stage goes with the battle.
     if (iconStage && GameLayer::current() && GameLayer::current()->iconStage() == iconStage)
         iconStage->removeMovieClipInstanceByTag(iconTag);
+    // The skill stage sits on the battle layer; it goes with its skill while that layer lives.
+    GameLayer* layer = GameLayer::current();
+    if (skillStage && layer && skillStage->getParent() == layer) skillStage->removeFromParentAndCleanup(true);
     if (skill) skill->release();
 }
 
@@ -81,7 +105,6 @@ bool SkillViewController::initWithSkill(Skill* card, int index, HeroViewControll
     if (particleLayer) addChild(particleLayer);
     GameLayer* layer = GameLayer::current();
     iconStage = layer ? layer->iconStage() : nullptr;
-    // The skill's own animation package comes with what a queued skill plays.
 
     const int side = owner->getSide();
     const int slot = index < 0 ? 0 : index > 2 ? 2 : index;
@@ -98,7 +121,33 @@ bool SkillViewController::initWithSkill(Skill* card, int index, HeroViewControll
     iconState = kIconStateUnavailable;
     const SkillConfig* config = skill->getConfig();
     waitingForShape = config && config->needTu > 0;
+    loadSkillPackage();
     return true;
+}
+
+void SkillViewController::loadSkillPackage() {
+    if (skillStage) {
+        if (skillStage->getParent() == GameLayer::current()) skillStage->removeFromParentAndCleanup(true);
+        skillStage.reset();
+    }
+    skillClipName = "main";
+    const SkillConfig* config = skill ? skill->getConfig() : nullptr;
+    if (!config || (config->hasSkillAni != 1 && config->hasSkillAni != 3) || config->gid == kLoopingSequenceSkill)
+        return;
+    QFXMovieClipStage* stage = QFXMovieClipStage::createWithZipFile(config->getAniName());
+    if (!stage) {
+        engine::log(engine::LogLevel::Warning, "erro skillnode is null");
+        return;
+    }
+    skillStage.reset(stage);
+    if (GameData::getInstance()->tallScreen && stage->getMovieClipByName("main.i5")) skillClipName = "main.i5";
+    if (GameLayer* layer = GameLayer::current()) layer->addChild(stage, kSkillStageZ);
+}
+
+engine::Point SkillViewController::skillPosition() const {
+    const bool enemySide = owner && owner->getSide() != 0;
+    return engine::Point(enemySide ? kSkillEnemyX : kSkillPlayerX,
+                         GameData::getInstance()->tallScreen ? kSkillTallY : kSkillY);
 }
 
 bool SkillViewController::isInSkillIconArea(const engine::Point& point) const {
@@ -185,24 +234,117 @@ void SkillViewController::movieClipFinish(const std::string& clipName) {
         for (engine::Object* object : *told)
             if (auto* node = dynamic_cast<HeroShowAction*>(object)) node->skillActionFinish();
     }
+    if (clipName == skillClipName) skillReleaseFinish();
+    if (skillStage && (clipName == "skill.46" || clipName == "skill.12" || clipName == "skill.46.i5" ||
+                       clipName == "skill.12.i5"))
+        reorder(skillStage.get(), kSkillStageLowZ);
     if (clipName == kClipDisableToEnable) {
         skillIconAvailable();
     } else if (clipName == kClipEnableToDisable) {
         skillIconUnavailable();
     } else if (clipName == kClipRelease) {
-        const SkillConfig* config = skill ? skill->getConfig() : nullptr;
-        if (config && config->needTu > 0) waitingForShape = true;
-        if (GameLayer* layer = GameLayer::current()) layer->updateSingleSkillIcon(this);
+        skillIconReleaseFinish();
     }
 }
 
+void SkillViewController::skillIconReleaseFinish() {
+    const SkillConfig* config = skill ? skill->getConfig() : nullptr;
+    if (config && config->needTu > 0) waitingForShape = true;
+    if (GameLayer* layer = GameLayer::current()) layer->updateSingleSkillIcon(this);
+}
+
+void SkillViewController::skillReleaseFinish() {
+    if (skillStage) skillStage->removeMovieClipInstanceByTag(skillTag);
+}
+
+void SkillViewController::addSkillActionListener(HeroShowAction* node, const std::string& clipName) {
+    if (!node) return;
+    auto* waiting = actionListeners->get<engine::Array>(clipName);
+    if (!waiting) {
+        waiting = engine::Array::create();
+        actionListeners->setObject(waiting, clipName);
+    }
+    waiting->addObject(node);
+}
+
+std::vector<std::string> SkillViewController::waitingClips() const {
+    std::vector<std::string> names;
+    if (engine::Array* keys = actionListeners->allKeys())
+        for (engine::Object* key : *keys)
+            if (auto* name = dynamic_cast<engine::String*>(key)) names.push_back(name->getCString());
+    return names;
+}
+
+
+QFXMovieClipInstance* SkillViewController::createStageInstance(const std::string& clipName, int repeat) {
+    if (!iconStage) return nullptr;
+    QFXMovieClipInstance* instance = iconStage->createMovieClipInstanceByName(clipName);
+    if (!instance) return nullptr;
+    instance->setPosition(iconPosition);
+    instance->setScaleX(iconScaleX);
+    instance->setScaleY(iconScaleY);
+    instance->setTag(iconTag);
+    instance->setRepeat(repeat);
+    return instance;
+}
+
+QFXMovieClipInstance* SkillViewController::createSkillStageInstance(const std::string& clipName, int repeat) {
+    if (!skillStage) return nullptr;
+    QFXMovieClipInstance* instance = skillStage->createMovieClipInstanceByName(clipName);
+    if (!instance) return nullptr;
+    instance->setPosition(skillPosition());
+    instance->setScaleX(skillScaleX);
+    instance->setScaleY(skillScaleY);
+    instance->setTag(skillTag);
+    instance->setRepeat(repeat);
+    if (repeat == 0)
+        instance->addEventListener(QFXMovieClipInstance::kEventRound,
+                                   qfxevent_selector(HeroActionListener::onEventListener),
+                                   HeroActionListener::create(clipName, this, livenessToken()));
+    return instance;
+}
+
 void SkillViewController::showSkillStartAni(HeroShowAction* node) {
-    // The skill's label and sound; its own animation comes with what a queued skill plays.
     if (owner && skill) owner->showSkillLabelAni(skill->configID);
     const SkillConfig* config = skill ? skill->getConfig() : nullptr;
     if (config && !config->getSoundName().empty())
         riloAudio::AudioManager::getInstance()->playSound(config->getSoundName());
-    if (node) node->skillActionFinish();
+    if (!node) return;
+    if (!config || !needShowSkillAni() || config->hasSkillAni == 0) {
+        node->skillActionFinish();
+        return;
+    }
+    // The node waits for the animation's end; an animation that cannot play ends at once.
+    addSkillActionListener(node, skillClipName);
+    if (config->hasSkillAni == 2) {
+        playSkillSequence();
+        return;
+    }
+    skillReleaseFinish();
+    reorder(skillStage.get(), config->getSkillZOrder());
+    if (!createSkillStageInstance(skillClipName, 0)) movieClipFinish(skillClipName);
+}
+
+void SkillViewController::playSkillSequence() {
+    const SkillConfig* config = skill->getConfig();
+    std::string data = config->getAniName();
+    const std::string images = data.size() > 3 ? data.substr(0, data.size() - 3) : data;
+    std::shared_ptr<QFPPNode> sequence =
+        particleLayer ? QFPPNode::createWithANIFileAndTextureFile(data, images) : nullptr;
+    if (!sequence) {
+        movieClipFinish(skillClipName);
+        return;
+    }
+    sequence->setPosition(skillPosition());
+    sequence->setMirror(owner && owner->getSide() != 0);
+    std::weak_ptr<void> alive = livenessToken();
+    const std::string clip = skillClipName;
+    sequence->addEnterFrameEvent(kSequenceEndFrame, [this, alive, clip](int, int) {
+        // Only while the game runs: a sequence outliving its skill tells nobody.
+        if (alive.expired() || !GameLayer::current()) return;
+        movieClipFinish(clip);
+    });
+    particleLayer->addPPNode(std::move(sequence));
 }
 
 void SkillViewController::showSkillEndAni(HeroShowAction* node) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "battle/BoardFighter.h"
 #include "battle/HeroActionListeners.h"
@@ -8,6 +9,7 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Geometry.h"
 
+class BallViewController;
 class HeroViewController;
 class QFPPLayer;
 class QFXMovieClipStage;
@@ -41,6 +43,49 @@ public:
     bool needActionInPhase(int phase) const;
     void movieClipFinish(const std::string& clipName) override;
 
+    // --- what a queued skill does (SkillViewControllerEffects.cpp) ---
+    // At one of its release times: the icon leaves the queue, the skill acts when it can start.
+    HeroShowAction* onGamePhase(gamePhase phase, int pass) override;
+    // The skill start node on the owner and every effect code against its targets.
+    HeroShowAction* skillWorkAction(int event);
+    bool skillCanBeStart(int event) const;
+    bool skillCanBeStart1(int event, int code) const;
+    // T 1 the owner, 2 its opponent, 3 both (opponent first); empty for anything else.
+    std::vector<HeroViewController*> getTargetList(int target) const;
+    // The battle's fighter of the other side.
+    HeroViewController* getEnermy(const HeroViewController* view) const;
+    bool needHeroAction() const;
+    bool needShowSkillAni() const;
+    // The special type of the first code belongs to the owner's side (1, 3, 6, 7 the player's).
+    bool needShowSkillStatusAni() const;
+    static bool specialTypeBelongsTo(int type, int side);
+    // The battle factor of the owner's equipment against the view (not called by the battle).
+    float getAttackAdd(HeroViewController* view) const;
+    // The owner's ball change in the move phase: null when no ball changed.
+    HeroShowAction* useBallChangeSkill(int from, int to, float value);
+    // The effect of one code on one target; null when it shows nothing.
+    HeroShowAction* effectAction(int code, HeroViewController* target, float x, float b, int index, int event);
+    // Outside online PvP a ball, other or special effect on a table enemy becomes a change of its
+    // agility and dexterity.
+    HeroShowAction* generateNPCAgiAndDexValue(HeroViewController* target);
+
+    // --- the skill's own animation ---
+    void addSkillActionListener(HeroShowAction* node, const std::string& clipName);
+    // A clip of the icon stage at the icon place, or of the skill stage at the skill place.
+    QFXMovieClipInstance* createStageInstance(const std::string& clipName, int repeat);
+    QFXMovieClipInstance* createSkillStageInstance(const std::string& clipName, int repeat);
+    void createSkillStatusStageInstance() {}
+    void skillReleaseFinish();
+    void skillIconReleaseFinish();
+    QFXMovieClipStage* getSkillStage() const { return skillStage.get(); }
+    QFPPLayer* getParticleLayer() const { return particleLayer; }
+    const std::string& getSkillTag() const { return skillTag; }
+    const std::string& getSkillClipName() const { return skillClipName; }
+    // Where the skill animation plays on the owner's side.
+    engine::Point skillPosition() const;
+    // Clip names with nodes still waiting for their end.
+    std::vector<std::string> waitingClips() const;
+
     // SkillActionView
     Skill* getSkill() const override { return skill; }
     void showSkillStartAni(HeroShowAction* node) override;
@@ -64,6 +109,13 @@ public:
 
 private:
     void playIconClip(const std::string& clip, bool once);
+    void loadSkillPackage();
+    void playSkillSequence();
+    // Category 9: the special type's board work and its status node.
+    HeroShowAction* specialAction(int type, HeroViewController* target, float x, float x1);
+    // The status effect a special type leaves on its target, not yet shown (autoreleased).
+    engine::Object* makeStatusLayer(HeroViewController* target, float seconds, int param1, int param2,
+                                    engine::Array* data);
 
     Skill* skill = nullptr;  // retained
     int skillIndex = 0;
@@ -75,6 +127,7 @@ public:
 
 private:
     QFXMovieClipStage* iconStage = nullptr;   // the battle's
+    engine::Retained<QFXMovieClipStage> skillStage;  // on the battle layer
     QFPPLayer* particleLayer = nullptr;       // a child
     float iconScaleX = 1.0f;
     float iconScaleY = 1.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <memory>
 
 #include "engine/base/Clock.h"
@@ -20,4 +21,11 @@ inline std::shared_ptr<engine::VirtualClock> startBenchEngine() {
     director->getOpenGLView()->setDesignResolutionSize(320, 480, engine::ResolutionPolicy::ShowAll);
     director->setContentScaleFactor(2.0f);
     return clock;
+}
+
+// This thread's CPU time in microseconds: the machine is shared, so wall time would count the others.
+inline double threadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }

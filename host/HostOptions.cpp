@@ -33,11 +33,13 @@ bool parseSeconds(const char* text, double& out) {
 
 const char* hostUsage() {
     return "usage: rilo-host [--package DIR] [--data DIR] [--keystore FILE] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
-           "                [--bridge-script FILE] [--scene testcard|lesson:NAME] [--script FILE]\n"
+           "                [--bridge-script FILE] [--scene testcard|fight|lesson:NAME] [--area ID] [--chapter INDEX]\n"
+           "                [--script FILE]\n"
            "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n";
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
+    bool framesGiven = false, chapterGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -58,9 +60,9 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--scene") {
             const std::string scene = value;
             const bool lesson = scene.rfind("lesson:", 0) == 0 && autoplay::isLessonName(scene.substr(7));
-            if (scene != "testcard" && !lesson) {
+            if (scene != "testcard" && scene != "fight" && !lesson) {
                 error = "unknown --scene " + scene +
-                        ", expected testcard or lesson:<fight|adventure|pvp|combine|reward|once>";
+                        ", expected testcard, fight or lesson:<fight|adventure|pvp|combine|reward|once>";
                 return false;
             }
             options.scene = value;
@@ -104,6 +106,16 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 return false;
             }
             options.frames = n;
+            framesGiven = true;
+        } else if (arg == "--area" || arg == "--chapter") {
+            char* end = nullptr;
+            long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || n < 0 || n > 0x7fffffffL) {
+                error = "bad " + arg + ", expected a number from 0";
+                return false;
+            }
+            (arg == "--area" ? options.areaId : options.chapterIndex) = static_cast<int>(n);
+            chapterGiven = true;
         } else if (arg == "--dt") {
             if (!parseSeconds(value, options.dt)) {
                 error = "bad --dt";
@@ -114,6 +126,12 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             return false;
         }
     }
+    if (chapterGiven && options.scene != "fight") {
+        error = "--area and --chapter need --scene fight";
+        return false;
+    }
+    // A whole fight takes minutes of game time.
+    if (options.scene == "fight" && !framesGiven) options.frames = kFightFrames;
     return true;
 }
 

@@ -6,6 +6,9 @@
 
 namespace rilo_host {
 
+// The default --frames of the fight scene.
+constexpr long kFightFrames = 36000;
+
 struct HostOptions {
     std::string packageDir = RILO_DEFAULT_PACKAGE_DIR;
     std::string dataDir;  // empty: a fresh temporary directory
@@ -16,9 +19,12 @@ struct HostOptions {
     long frames = 600;
     double dt = 1.0 / 60.0;
     std::string bridgeScript;  // answers of the fake Java side; empty: every method present
-    // empty: the game's launch; "testcard": the test card; "lesson:<name>": the game's launch, then
-    // that tutorial lesson once the game is entered
+    // empty: the game's launch; "testcard": the test card; "fight": a chapter fight; "lesson:<name>":
+    // the game's launch, then that tutorial lesson once the game is entered
     std::string scene;
+    // The fight scene's chapter: the area's id (-1 the sample's first area) and the chapter's index in it.
+    int areaId = -1;
+    int chapterIndex = 0;
     std::string script;        // timed taps, back keys, background and foreground; empty: none
     // Frames (counted from 1) to save as PNG, and where.
     std::vector<std::pair<long, std::string>> screenshots;

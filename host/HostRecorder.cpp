@@ -24,8 +24,9 @@ void HostRecorder::attach() {
     }
     if (!game->dataManager) return;
     game->dataManager->setRequestObserver(
-        [this](const std::string& action, orn::OrnASObject*, bool, bool, bool) {
+        [this](const std::string& action, orn::OrnASObject* arguments, bool, bool, bool) {
             note("request: " + action + " at frame " + std::to_string(currentFrame()));
+            if (requestListener_) requestListener_(action, arguments);
         });
     game->dataManager->setReplyObserver([this](const std::string& action, const std::string& outcome) {
         note("reply: " + action + " delivered at tick " + std::to_string(currentTick()) + " (frame " +

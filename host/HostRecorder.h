@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/CommonMessagePresenter.h"
+
+namespace orn {
+class OrnASObject;
+}
 
 namespace rilo_host {
 
@@ -20,11 +26,16 @@ public:
     void showToast(const std::string& text, int flag) override;
 
     void note(const std::string& line) { lines_.push_back(line); }
+    // Also told every request with its arguments.
+    void setRequestListener(std::function<void(const std::string&, orn::OrnASObject*)> listener) {
+        requestListener_ = std::move(listener);
+    }
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:
     std::vector<std::string> lines_;
     CommonMessagePresenter* forward_ = nullptr;
+    std::function<void(const std::string&, orn::OrnASObject*)> requestListener_;
 };
 
 // The frame number the director has reached and the main scene's ticks, for the recorder's lines.

@@ -38,6 +38,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/GLContext.h"
 #include "engine/scene/Layer.h"
+#include "host/FightScene.h"
 #include "host/HostApplication.h"
 #include "host/HostOptions.h"
 #include "host/HostRecorder.h"
@@ -148,7 +149,9 @@ int main(int argc, char** argv) {
     std::string dataDir;
     // The launch copies this one file out of the package itself, when the data directory lacks it.
     const std::string lesson = rilo_host::LessonScene::lessonOf(options.scene);
-    const bool library = options.scene.empty() || !lesson.empty();
+    const bool library = options.scene.empty() || options.scene == "fight" || !lesson.empty();
+    std::unique_ptr<rilo_host::FightScene> fight;
+    if (options.scene == "fight") fight = std::make_unique<rilo_host::FightScene>(options.areaId, options.chapterIndex);
     const bool clipWasThere =
         !options.dataDir.empty() && fs::exists(fs::path(options.dataDir) / GameApp::kClipFile);
     if (!prepareDataDirectory(options, dataDir)) return 1;
@@ -255,6 +258,10 @@ int main(int argc, char** argv) {
     }
     if (library) {
         recorder.attach();
+        if (fight)
+            recorder.setRequestListener([&fight](const std::string& action, orn::OrnASObject* arguments) {
+                fight->onRequest(action, arguments);
+            });
         printLaunch(options, !fs::exists(dataDir + GameApp::kClipFile) ? "missing" : clipWasThere ? "kept" : "copied");
         printRootLayers();
     }
@@ -314,6 +321,10 @@ int main(int argc, char** argv) {
         drawCallsMax = std::max(drawCallsMax, drawCallsLast);
         for (const auto& shot : options.screenshots)
             if (shot.first == frames) screenshot(frames, shot.second);
+        if (fight) {
+            fight->afterFrame(frames);
+            if (fight->finished() && endReason.empty()) endReason = "fight over";
+        }
         if (!endReason.empty()) break;
     }
     for (const auto& shot : options.screenshots)
@@ -394,6 +405,10 @@ int main(int argc, char** argv) {
     if (library) {
         shutdownGameLibrary();
         engine::resetLogSink();
+    }
+    if (fight && !fight->hasResult()) {
+        std::printf("fight: no result\n");
+        return 3;
     }
     return screenshotsOk ? 0 : 1;
 }

@@ -338,19 +338,21 @@ TEST_F(FightSessionTest, AChapterFightIsPlayedFromTheLoadingScreenToItsResultScr
     EXPECT_EQ(battle->getParent(), loading);
     EXPECT_EQ(battle->getTouchPriority(), -1201000);
 
-    int lastRound = -1;
+    // Played as the player would: each move is the move hint's, dragged along its path once it shows.
+    int hintedMoves = 0;
     for (int frame = 0; frame < 36000 && game()->fightRunning; ++frame) {
         battle = GameLayer::current();
         if (!battle) break;
-        std::pair<int, int> from, to;
-        if (battle->getStatus() == kStatusMove && battle->roundCounter() != lastRound &&
-            battle->boardInputAllowed() && !battle->isDragging() && battle->moveTimeLeft() > 0.3f &&
-            testing_support::findLineSwap(battle, from, to)) {
-            lastRound = battle->roundCounter();
-            const int id = touches.begin(testing_support::boardCellCentre(from.first, from.second));
+        std::vector<std::pair<int, int>> path;
+        if (battle->getStatus() == kStatusMove && battle->boardInputAllowed() && !battle->isDragging() &&
+            battle->moveTimeLeft() > 1.0f && testing_support::hintedPath(battle, path)) {
+            ++hintedMoves;
+            const int id = touches.begin(testing_support::boardCellCentre(path[0].first, path[0].second));
             frames(1);
-            touches.move(id, testing_support::boardCellCentre(to.first, to.second));
-            frames(10);
+            for (std::size_t i = 1; i < path.size(); ++i) {
+                touches.move(id, testing_support::boardCellCentre(path[i].first, path[i].second));
+                frames(8);
+            }
             touches.end(id);
         } else if (battle->getStatus() == kStatusRevive && battle->reliveDialogShown()) {
             battle->relive(false);
@@ -358,6 +360,7 @@ TEST_F(FightSessionTest, AChapterFightIsPlayedFromTheLoadingScreenToItsResultScr
         frames(1);
     }
     ASSERT_FALSE(game()->fightRunning) << "the battle never handed over";
+    EXPECT_GT(hintedMoves, 0);
     auto completions = sent("FightAction.fightCompleted");
     ASSERT_EQ(completions.size(), 1u);
     const std::vector<std::string> arguments = argumentsOf(completions[0]);

@@ -9,6 +9,7 @@
 #include "tests/support/ScreenFixture.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
 #include "ui/particles/PPNode.h"
+#include "ui/particles/QFPPNode.h"
 
 namespace {
 
@@ -109,6 +110,46 @@ TEST_F(BattlePack, TheFightLayerFramesThePicturesAndTheWeatherLoad) {
     for (const char* weather : {"game/blue.pyro", "game/snow.pyro", "game/red.pyro", "game/maopao.pyro",
                                 "game/maopao1.pyro"})
         EXPECT_NE(PPLib::PPNode::createWithPPFilePath(weather, nullptr, false), nullptr) << weather;
+}
+
+TEST_F(BattlePack, ThePanelAndStatusAnimationsHaveTheLayersTheyAreShownBy) {
+    engine::Retained<QFXMovieClipStage> panel = stage("animation/tools/clearing");
+    ASSERT_NE(panel.get(), nullptr);
+    struct Clip {
+        std::string name;
+        int items;  // digit places x 10 plus the fixed layers
+    };
+    std::vector<Clip> clips = {{"effect.1", 53}, {"effect.2", 53}, {"effect.3", 53}, {"effect.4", 43},
+                               {"effect.5", 43}, {"combo", 22},    {"skill.name", 1}, {"skill.icon", 1}};
+    for (const std::string& name : numbered("jump.%d", 1, 5)) clips.push_back({name, 31});
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        QFXMovieClip* clip = panel->getMovieClipByName(c.name);
+        ASSERT_NE(clip, nullptr);
+        for (int frame = 0; frame < clip->getFrameCount(); ++frame) EXPECT_EQ(clip->getItemCount(frame), c.items);
+    }
+    EXPECT_EQ(panel->getMovieClipByName("skill.name")->getFrameCount(), 1) << "re-skinned, so one frame";
+    EXPECT_NE(panel->getMovieClipByName("skill"), nullptr);
+    EXPECT_NE(panel->getMovieClipByName("skill.light"), nullptr);
+    // Each counter names "CHANGE" on one of its frames.
+    for (const std::string& name : numbered("jump.%d", 1, 5)) {
+        QFXMovieClip* clip = panel->getMovieClipByName(name);
+        int changes = 0;
+        for (int frame = 0; frame < clip->getFrameCount(); ++frame)
+            if (const auto* events = clip->getEvent(frame))
+                for (const auto& info : *events) changes += info.event->name == "CHANGE";
+        EXPECT_EQ(changes, 1) << name;
+    }
+    // The clip packages' status clip carries every layer the status effects choose: type 4's cell pairs
+    // reach (5 x 6 - 0 + 12) x 2 + 1 = 85.
+    engine::Retained<QFXMovieClipStage> skill(QFXMovieClipStage::createWithZipFile("var/skill/ani/2001.ani"));
+    ASSERT_NE(skill.get(), nullptr);
+    QFXMovieClip* main = skill->getMovieClipByName("main");
+    ASSERT_NE(main, nullptr);
+    for (int frame = 0; frame < main->getFrameCount(); ++frame) EXPECT_EQ(main->getItemCount(frame), 86) << frame;
+    std::shared_ptr<QFPPNode> sequence = QFPPNode::createWithANIZipFile("var/skill/particle/2120.pd");
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_GT(sequence->getLastFrame(), 25) << "the effect restarts its sequence at frame 25";
 }
 
 }  // namespace

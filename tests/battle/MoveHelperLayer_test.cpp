@@ -58,8 +58,7 @@ protected:
     MoveHelperLayer* hint() const { return battle->moveHelperLayer(); }
     Cells path() const {
         Cells cells;
-        for (std::size_t i = 0; i < hint()->pathColumns().size(); ++i)
-            cells.emplace_back(hint()->pathColumns()[i], hint()->pathRows()[i]);
+        testing_support::hintedPath(battle, cells);
         return cells;
     }
     // The path the next examined pair gets on kTwoMovers: odd counts pick the nearest mover.

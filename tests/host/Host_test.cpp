@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/base/Object.h"
 #include "engine/platform/Image.h"
@@ -405,4 +406,104 @@ TEST_F(HostProgram, ASecondRunWithTheSameDataAndKeyStoreLogsInAutomatically) {
     const size_t tapped = first.out.find("script: 1.5 tap 230 50 at frame ");
     ASSERT_NE(tapped, std::string::npos) << first.out;
     EXPECT_GT(std::stoi(first.out.substr(tapped + 32)), 85) << "the screenshot came before the Confirm";
+}
+
+namespace {
+
+// The lines of `out` that start with `prefix`, in order.
+std::vector<std::string> linesStarting(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A new user's whole chapter fight, played by the host along the move hint: the account is made
+// through the starting-hero choice, the fight starts, every round is printed, the completion carries
+// the rounds' log, and the run stops on the frame after the result screen opened.
+TEST_F(HostProgram, TheFightScenePlaysAChapterFightToTheResultScreen) {
+    HostRun run = runHost("--scene fight --data " + dir.file("data") + " --screenshot 600:" + dir.file("battle.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    for (const char* line : {"\nfight: no player here; confirming the starting hero\n",
+                             "\nrequest: PlayerAction.createPlayerWithHero at frame ",
+                             "\nfight: area 1, chapter 0\n", "\nrequest: FightAction.fightStart at frame ",
+                             "\nreply: FightAction.fightStart delivered at tick "})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_EQ(count(run.out, "request: FightAction.fightCompleted at frame "), 1u) << run.out;
+
+    // Each round's entry, numbered; together they are the log the completion carries.
+    const std::vector<std::string> rounds = linesStarting(run.out, "fight: round ");
+    ASSERT_FALSE(rounds.empty()) << run.out;
+    std::string log;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const std::string head = "fight: round " + std::to_string(i + 1) + " ";
+        ASSERT_EQ(rounds[i].compare(0, head.size(), head), 0) << rounds[i];
+        log += rounds[i].substr(head.size());
+    }
+    const std::vector<std::string> completion = linesStarting(run.out, "fight: completion [");
+    ASSERT_EQ(completion.size(), 1u) << run.out;
+    // [key, result, main hero gid, its HP, log, detail]
+    const std::vector<std::string> results = linesStarting(run.out, "fight: result ");
+    ASSERT_EQ(results.size(), 1u) << run.out;
+    const bool won = results[0].compare(0, 16, "fight: result 1,") == 0;
+    EXPECT_TRUE(won || results[0].compare(0, 16, "fight: result -1") == 0) << results[0];
+    const std::string fields = std::string(", ") + (won ? "1" : "-1") + ", 1001, ";
+    EXPECT_NE(completion[0].find(fields), std::string::npos) << completion[0];
+    EXPECT_NE(completion[0].find(", \"" + log + "\", \"ballDetail myHero:"), std::string::npos) << completion[0];
+    // The result screen opened at frame N and the run ended after frame N + 1.
+    const size_t at = results[0].find("result screen at frame ");
+    ASSERT_NE(at, std::string::npos) << results[0];
+    const long opened = std::stol(results[0].substr(at + 23));
+    EXPECT_NE(run.out.find("\nended: fight over at frame " + std::to_string(opened + 1) + "\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("fight: no result"), std::string::npos);
+
+    // The battle on screen: the board's five ball colours, both fighters above it, the HP bars.
+    engine::Image* shot = engine::Image::createWithImageFile(dir.file("battle.png"));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->getHeight(), 960);
+    const Rgba ballColours[] = {{48, 112, 240, 255}, {48, 192, 64, 255}, {240, 208, 32, 255},
+                                {176, 64, 224, 255}, {224, 48, 48, 255}};
+    int found = 0;
+    for (const Rgba& colour : ballColours) {
+        bool seen = false;
+        for (int y = 440; y < 950 && !seen; y += 4)
+            for (int x = 8; x < 632 && !seen; x += 4) seen = near(pixel(shot, x, y), colour.r, colour.g, colour.b);
+        found += seen;
+    }
+    EXPECT_GE(found, 4) << "ball colours on the board";
+    auto skin = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 260; y < 320; y += 2)
+            for (int x = x0; x < x1; x += 2) n += near(pixel(shot, x, y), 240, 200, 160);
+        return n;
+    };
+    EXPECT_GT(skin(100, 220), 20) << "the player's fighter";
+    EXPECT_GT(skin(420, 540), 20) << "the enemy's fighter";
+    int bar = 0;
+    for (int x = 40; x < 600; x += 2) bar += near(pixel(shot, x, 385), 220, 52, 52);
+    EXPECT_GT(bar, 60) << "the HP bars";
+}
+
+TEST_F(HostProgram, TheFightSceneRefusesAStrayChapterAndReportsAFightWithoutResult) {
+    for (const char* bad : {"--area 1", "--chapter 0", "--scene fight --area x", "--scene fight --chapter -1"}) {
+        HostRun run = runHost(bad);
+        EXPECT_EQ(run.exitCode, 2) << bad << "\n" << run.out;
+        EXPECT_NE(run.out.find("usage: rilo-host"), std::string::npos) << bad;
+    }
+    // An area the sample lacks starts nothing: the frames run out without a result.
+    HostRun run = runHost("--scene fight --area 999 --frames 300 --data " + dir.file("data"));
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_NE(run.out.find("\nfight: area 999, chapter 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("fight: area 999 has no chapter at 0"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("request: FightAction.fightStart"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nfight: no result\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nframes: 300\n"), std::string::npos) << run.out;
 }

@@ -4,6 +4,7 @@
 
 #include "battle/BallViewController.h"
 #include "battle/GameLayer.h"
+#include "battle/MoveHelperLayer.h"
 
 namespace testing_support {
 
@@ -51,6 +52,15 @@ bool findLineSwap(const GameLayer* battle, std::pair<int, int>& from, std::pair<
             }
         }
     return false;
+}
+
+bool hintedPath(const GameLayer* battle, std::vector<std::pair<int, int>>& cells) {
+    cells.clear();
+    const MoveHelperLayer* hint = battle ? battle->moveHelperLayer() : nullptr;
+    if (!hint || !battle->moveHintShown()) return false;
+    for (std::size_t i = 0; i < hint->pathColumns().size() && i < hint->pathRows().size(); ++i)
+        cells.emplace_back(hint->pathColumns()[i], hint->pathRows()[i]);
+    return cells.size() >= 2;
 }
 
 }  // namespace testing_support

@@ -103,6 +103,13 @@ public:
     bool isLayerHidden(int item) const {
         return item >= 0 && static_cast<std::size_t>(item) < hiddenItems_.size() && hiddenItems_[item];
     }
+    // Whether an item index is drawn now: in the shown set when one is set, else not hidden.
+    bool isLayerShown(int item) const {
+        if (item < 0) return false;
+        const auto i = static_cast<std::size_t>(item);
+        if (!shownItems_.empty()) return i < shownItems_.size() && shownItems_[i];
+        return !isLayerHidden(item);
+    }
 
     // Shows clipB's picture wherever the quads of this instance use clipA's (both one frame, one
     // item); item -1 for every item, else only the quads of that item.

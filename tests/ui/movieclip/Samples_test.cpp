@@ -110,6 +110,7 @@ TEST_F(Samples, EverySourceSurvivesWriteDumpAndCompare) {
         {"piao.json", "game/piao.ani"},
         {"attack_effect.json", "game/specialAttackEffect.ani"},
         {"fighter.json", "var/animation/hero/ani/1011.ani"},
+        {"clearing.json", "animation/tools/clearing.ani"},
         {"newbie.json", "animation/newbie/newbie.ani"},
     };
     int checked = 0;
