@@ -44,9 +44,12 @@ public:
             for (engine::Object* object : *soldier->getSkillList()) dynamic_cast<Skill*>(object)->rate = 100;
             enemies.push_back(soldier);
         }
-        setTeams({fighterRecord(0, 3000, ownAni, {2001, 2002, 2003})}, enemies);
-        startFight(77);
+        Hero* own = fighterRecord(0, 3000, ownAni, {2001, 2002, 2003});
+        setTeams({own}, enemies);
         engine::Random::shared().seed(99);
+        startFight(77);
+        if (!stepUntilStatus(kStatusMove, 900)) return "never reached the move phase";
+        battle->spChange(100, battle->playerView(), kOptAdd);
         int statuses = 0;
         std::map<const HeroViewController*, int> statusSeen;
         std::vector<std::string> boards;
