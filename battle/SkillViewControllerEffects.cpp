@@ -263,8 +263,12 @@ bool SkillViewController::needShowSkillStatusAni() const {
 }
 
 float SkillViewController::getAttackAdd(HeroViewController* view) const {
-    if (!owner || !view) return 1.0f;
-    return owner->specialSkillEffect(4, view, 1.0f);
+    const Hero* attacker = owner ? owner->getHero() : nullptr;
+    const Hero* defender = view ? view->getHero() : nullptr;
+    if (!attacker || !defender) return 1.0f;
+    // The defender's factor against an owned hero, else the attacker's own against table enemies.
+    const float factor = attacker->getPlayerHero() ? defender->getHeroAttackFactor() : attacker->getEnermyAttackFactor();
+    return factor == 0.0f ? 1.0f : factor;
 }
 
 // --- the effects ---

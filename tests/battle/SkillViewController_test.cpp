@@ -417,6 +417,35 @@ TEST_F(Skills, ASequenceSkillEndsItsStartNodeAtFrameTenAndAMissingSequenceAtOnce
     EXPECT_EQ(enemySkill()->getParticleLayer()->getPPNodeCount(), 0u);
 }
 
+TEST_F(Skills, IconStatesPlayTheirTransitionOnceAndThenHold) {
+    withRows({});
+    SkillViewController* skill = icon(0);
+    ASSERT_EQ(skill->getIconState(), SkillViewController::kIconStateAvailable);
+    skill->skillIconUnavailable();
+    EXPECT_EQ(skill->getIconState(), SkillViewController::kIconStateUnavailable);
+    ASSERT_NE(skill->iconClip(), nullptr);
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.enable.disable");
+    skill->movieClipFinish("skill.enable.disable");
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.disable") << "state 1 then holds";
+    skill->skillIconAvailable();
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.disable.enable");
+    skill->movieClipFinish("skill.disable.enable");
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.enable");
+    EXPECT_EQ(skill->getIconState(), SkillViewController::kIconStateAvailable);
+}
+
+TEST_F(Skills, TheAttackAddIsTheDefendersFactorAgainstAnOwnedHeroElseTheAttackersOwn) {
+    withRows({});
+    enemyView->getHero()->setHeroAttackFactor(1.5f);
+    playerView->getHero()->setEnermyAttackFactor(3.0f);
+    ASSERT_EQ(playerView->getHero()->getPlayerHero(), nullptr) << "the fixture's hero is a plain record";
+    EXPECT_FLOAT_EQ(icon(0)->getAttackAdd(enemyView.get()), 3.0f);
+    playerView->getHero()->setPlayerHero(ownedHero());
+    EXPECT_FLOAT_EQ(icon(0)->getAttackAdd(enemyView.get()), 1.5f);
+    enemyView->getHero()->setEnermyAttackFactor(0.0f);
+    EXPECT_FLOAT_EQ(enemySkill()->getAttackAdd(playerView.get()), 1.0f) << "0 counts as 1";
+}
+
 TEST_F(Skills, TheEndOfTheReleaseClipRearmsTheShapeWaitAndRefreshesTheIcon) {
     withRows({row(2001, {"1110"}, {"1.2,0"}, {"41"}, "\"needTu\": 1")});
     icon(0)->unlockByShape();
