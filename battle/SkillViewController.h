@@ -113,6 +113,8 @@ private:
     void playSkillSequence();
     // Category 9: the special type's board work and its status node.
     HeroShowAction* specialAction(int type, HeroViewController* target, float x, float x1);
+    // Category 5 on a target: null when no ball changed (only the player's board changes).
+    HeroShowAction* ballChangeAction(HeroViewController* target, int from, int to, float value);
     // The status effect a special type leaves on its target, not yet shown (autoreleased).
     engine::Object* makeStatusLayer(HeroViewController* target, float seconds, int param1, int param2,
                                     engine::Array* data);

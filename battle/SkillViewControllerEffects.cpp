@@ -296,22 +296,27 @@ HeroShowAction* SkillViewController::generateNPCAgiAndDexValue(HeroViewControlle
 }
 
 HeroShowAction* SkillViewController::useBallChangeSkill(int from, int to, float value) {
+    return ballChangeAction(owner, from, to, value);
+}
+
+HeroShowAction* SkillViewController::ballChangeAction(HeroViewController* target, int from, int to, float value) {
     GameLayer* layer = GameLayer::current();
-    engine::Array* balls = layer ? layer->changeBall(owner, truncateToInt(value), from, to) : nullptr;
+    // The board changes only for the player's fighter.
+    engine::Array* balls = layer ? layer->changeBall(target, truncateToInt(value), from, to) : nullptr;
     if (!balls || balls->empty()) return nullptr;
-    HeroShowAction* sound = HeroShowAction::generateHeroAction(kShowSound, owner);
+    HeroShowAction* sound = HeroShowAction::generateHeroAction(kShowSound, target);
     sound->soundName = kChangeColorSound;
-    sound->delay = frameDelay(kBallChangeFrames, owner);
+    sound->delay = frameDelay(kBallChangeFrames, target);
     HeroShowAction* all = HeroShowAction::generateCombinHeroShowAction(sound);
     for (engine::Object* object : *balls) {
         auto* ball = dynamic_cast<BallViewController*>(object);
         if (!ball) continue;
-        HeroShowAction* flight = HeroShowAction::generateHeroAction(kShowBallLine, owner);
+        HeroShowAction* flight = HeroShowAction::generateHeroAction(kShowBallLine, target);
         flight->ball = ball;
-        HeroShowAction* change = HeroShowAction::generateHeroAction(kShowBallChange, owner);
+        HeroShowAction* change = HeroShowAction::generateHeroAction(kShowBallChange, target);
         change->ball = ball;
         change->argB = to;
-        change->delay = frameDelay(kBallChangeFrames, owner);
+        change->delay = frameDelay(kBallChangeFrames, target);
         all->addChildActionForHero(flight);
         all->addChildActionForHero(change);
     }
@@ -473,7 +478,7 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
             return hits;
         }
         case 5:
-            return target == owner ? useBallChangeSkill(c, p, x) : nullptr;
+            return ballChangeAction(target, c, p, x);
         case 6:
             switch (c) {
                 case 1:

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/GameData.h"
+#include "battle/BallViewController.h"
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroViewController.h"
@@ -168,6 +169,20 @@ TEST_F(Skills, AgainstATableEnemyBallAndOtherEffectsBecomeAgilityAndDexterityCha
     release(icon(0), 41);
     EXPECT_FLOAT_EQ(enemyView->agilityFactor, before);
     EXPECT_EQ(boardRows(), board);
+}
+
+TEST_F(Skills, AnEnemysBallChangeAimedAtThePlayerChangesThePlayersBoard) {
+    withRows({row(2005, {"2521"}, {"2,0"})});
+    setBoard({"111222", "333444", "555111", "222333", "444555"});
+    battle->setMoveTimeLeft(30.0f);
+    HeroShowAction* answer = release(enemySkill(), 41);
+    EXPECT_EQ(countType(answer, kShowBallChange), 2);
+    EXPECT_EQ(countType(answer, kShowSound), 1);
+    for (HeroShowAction* node : nodes(answer)) {
+        if (node->actionType != kShowBallChange) continue;
+        EXPECT_EQ(node->ball->kind, 2);
+        EXPECT_EQ(node->argB, 1);
+    }
 }
 
 TEST_F(Skills, AnEnemysSpecialTypeSixOnItsOwnFighterDoesNothing) {
