@@ -123,6 +123,26 @@ TEST_F(StatusEffects, ATouchBlockKeepsEveryTouchOffForItsLifetimeAndCountsWithAn
     EXPECT_NE(tap(cellCentre(2, 2)).taker(), nullptr) << "the board takes touches again";
 }
 
+TEST_F(StatusEffects, ABlockThatStartsDuringADragEndsTheDragAsOneMove) {
+    std::pair<int, int> from, to;
+    ASSERT_TRUE(findSwap(from, to));
+    const int finger = touches.begin(cellCentre(from.first, from.second));
+    step(3);
+    touches.move(finger, cellCentre(to.first, to.second));
+    step(3);
+    ASSERT_TRUE(battle->isDragging());
+    play(makeEffect(2108, 5.0f), playerView.get());
+    step();
+    EXPECT_FALSE(battle->isDragging()) << "switching touches off cancels the drag";
+    EXPECT_NE(battle->getStatus(), kStatusMove) << "the swap made counts as the move";
+    // The move's cascades play out; the lift of the finger then reaches nobody.
+    ASSERT_TRUE(stepUntilStatus(kStatusMove, 900));
+    touches.end(finger);
+    step();
+    EXPECT_EQ(battle->getStatus(), kStatusMove);
+    EXPECT_FALSE(battle->isDragging());
+}
+
 TEST_F(StatusEffects, TheMoveThatEndsEarlyEndsTheBlock) {
     engine::Retained<HeroStatusLayer> block(play(makeEffect(2108, 20.0f), playerView.get()));
     ASSERT_FALSE(touchesOn());
@@ -157,6 +177,9 @@ TEST_F(StatusEffects, AColumnLockHoldsTheFiveBallsOfItsColumnUntilItsEnd) {
         for (int row = 0; row < GameLayer::kRows; ++row)
             EXPECT_EQ(battle->ballAt(column, row)->locked, column == 4) << column << "," << row;
     EXPECT_FALSE(boardHeld()) << "a lock does not hold the board";
+    // The effect's layer lies below the battle's touches: the board still takes them.
+    const TouchResult during = tap(cellCentre(0, 0));
+    EXPECT_EQ(dynamic_cast<GameLayer*>(during.taker()), battle) << during.describe();
     QFXMovieClipInstance* clip = lock->getStage()->getMovieClipInstances().front();
     EXPECT_FLOAT_EQ(clip->getPositionX(), 4 * 52 + 30);
     EXPECT_FLOAT_EQ(clip->getPositionY(), 0);
