@@ -301,6 +301,32 @@ TEST_F(StatusEffects, TheParticleEffectRepeatsItsSequenceAsItsOwnChildUntilItEnd
     EXPECT_EQ(effectsOnTop(), 0);
 }
 
+class DrawnStatusEffects : public StatusEffects {
+protected:
+    DrawnStatusEffects() : StatusEffects(drawn()) {}
+};
+
+TEST_F(DrawnStatusEffects, AnEffectMarksOnlyItsOwnCellsOnScreen) {
+    step(2);
+    frame = testing_support::readFramebuffer();
+    const engine::Point marked = HeroStatusLayer::cellCentre(1, 2);
+    const engine::Point other = HeroStatusLayer::cellCentre(4, 1);
+    const testing_support::Rgba markedBefore = pixel(marked.x, marked.y);
+    const testing_support::Rgba otherBefore = pixel(other.x, other.y);
+    HeroStatusLayer* removal = makeEffect(2104, 30.0f);
+    addCell(removal, 1, 2);
+    engine::Retained<HeroStatusLayer> effect(play(removal, enemyView.get()));
+    step(1);
+    frame = testing_support::readFramebuffer();
+    EXPECT_NE(pixel(marked.x, marked.y), markedBefore) << "the cell's mark is drawn";
+    EXPECT_EQ(pixel(other.x, other.y), otherBefore) << "no other cell is marked";
+    frames(1.0);
+    ASSERT_TRUE(effect->isEnded());
+    step(1);
+    frame = testing_support::readFramebuffer();
+    EXPECT_EQ(pixel(marked.x, marked.y), markedBefore) << "the mark has gone with its effect";
+}
+
 // --- never outliving the battle ---
 
 struct BattleEnd {
