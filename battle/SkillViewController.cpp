@@ -326,11 +326,9 @@ void SkillViewController::showSkillStartAni(HeroShowAction* node) {
 }
 
 void SkillViewController::playSkillSequence() {
-    const SkillConfig* config = skill->getConfig();
-    std::string data = config->getAniName();
-    const std::string images = data.size() > 3 ? data.substr(0, data.size() - 3) : data;
+    // The sequence is a zip of its draws and frame images, as every skill sequence of the package.
     std::shared_ptr<QFPPNode> sequence =
-        particleLayer ? QFPPNode::createWithANIFileAndTextureFile(data, images) : nullptr;
+        particleLayer ? QFPPNode::createWithANIZipFile(skill->getConfig()->getAniName()) : nullptr;
     if (!sequence) {
         movieClipFinish(skillClipName);
         return;

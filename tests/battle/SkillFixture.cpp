@@ -39,9 +39,9 @@ std::string SkillFixture::skillRows() const {
     return text;
 }
 
-void SkillFixture::withRows(const std::vector<std::string>& rows, const std::string& systemMembers) {
+void SkillFixture::withRows(const std::vector<std::string>& rows, const std::string& systemMembers, int enemyHp) {
     rows_ = rows;
-    remake(systemMembers);
+    remake(systemMembers, enemyHp);
 }
 
 SkillViewController* SkillFixture::enemySkill() const {

@@ -15,6 +15,7 @@
 #include "tests/battle/SkillFixture.h"
 #include "tests/support/LogCapture.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
+#include "ui/particles/QFPPLayer.h"
 
 namespace battle_test {
 namespace {
@@ -383,6 +384,37 @@ TEST_F(Skills, ASkillWhosePackageIsMissingLogsItAndStillActs) {
     EXPECT_TRUE(start->isFinished()) << "its start node finishes at once";
     EXPECT_TRUE(play(answer));
     EXPECT_FLOAT_EQ(playerView->attackFactor, 1.2f);
+}
+
+HeroShowAction* startNode(HeroShowAction* root) {
+    for (HeroShowAction* node : SkillFixture::nodes(root))
+        if (node->actionType == kShowSkillStart) return node;
+    return nullptr;
+}
+
+TEST_F(Skills, ASequenceSkillEndsItsStartNodeAtFrameTenAndAMissingSequenceAtOnce) {
+    // 2002 has its sequence in the pack; 2005 has none.
+    withRows({row(2002, {"1110"}, {"1.2,0"}, {"41"}, "\"hasSkillAni\": 2"),
+              row(2005, {"1110"}, {"1.2,0"}, {"41"}, "\"hasSkillAni\": 2")});
+    HeroShowAction* answer = release(icon(1), 41);
+    HeroShowAction* start = startNode(answer);
+    ASSERT_NE(start, nullptr);
+    answer->startAction();
+    EXPECT_EQ(icon(1)->getParticleLayer()->getPPNodeCount(), 1u);
+    int frames = 0;
+    while (!start->isFinished() && frames < 120) {
+        step();
+        answer->isFinish();
+        ++frames;
+    }
+    EXPECT_GE(frames, 9) << "it waits for the sequence's frame 10";
+    EXPECT_LE(frames, 13);
+
+    HeroShowAction* missing = release(enemySkill(), 41);
+    missing->startAction();
+    missing->isFinish();
+    EXPECT_TRUE(startNode(missing)->isFinished()) << "no sequence: the node ends at once";
+    EXPECT_EQ(enemySkill()->getParticleLayer()->getPPNodeCount(), 0u);
 }
 
 TEST_F(Skills, TheEndOfTheReleaseClipRearmsTheShapeWaitAndRefreshesTheIcon) {
