@@ -19,8 +19,8 @@ std::vector<int> NumberChangeAction::digitLayers(int count) {
     return {n / 100, n / 10 % 10 + 10, n % 10 + 20, 30};
 }
 
-bool NumberChangeAction::onChange(QFXMovieClipInstance* instance, const char*, const char*, int, qfxEventExData*,
-                                  _qfxContinueEventState, void*) {
+bool NumberChangeAction::onChange(QFXMovieClipInstance* instance, const char*, const char*, int,
+                                  qfxEventExData*, _qfxContinueEventState, void*) {
     if (!instance) return true;
     // The counter's stage belongs to the battle layer whose player it counts.
     QFXMovieClipStage* stage = instance->getStage();

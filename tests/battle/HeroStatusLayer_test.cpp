@@ -1,3 +1,5 @@
+#include "battle/HeroStatusLayer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
-#include "battle/HeroStatusLayer.h"
 #include "battle/HeroViewController.h"
 #include "data/Skill.h"
 #include "engine/base/Value.h"
@@ -52,8 +53,8 @@ public:
         for (int type = 1; type <= 10; ++type) {
             const int target = (type == 1 || type == 3 || type == 6 || type == 7) ? 1 : 2;
             const int code = target * 1000 + 900 + type;
-            rows += ", {\"gid\": " + std::to_string(2100 + type) + ", \"effectes\": [\"" + std::to_string(code) +
-                    "\"], \"speces\": [\"1,1\"], \"hasSkillAni\": 1}";
+            rows += ", {\"gid\": " + std::to_string(2100 + type) + ", \"effectes\": [\"" +
+                    std::to_string(code) + "\"], \"speces\": [\"1,1\"], \"hasSkillAni\": 1}";
         }
         rows += R"(, {"gid": 2111, "effectes": ["2908"], "hasSkillAni": 0})";
         rows += R"(, {"gid": 2120, "effectes": ["2910"], "hasSkillAni": 2})";
@@ -236,7 +237,8 @@ TEST_F(StatusEffects, ClipEffectsMarkTheirCellsAndEndWhenTheirClipHasPlayed) {
     const auto& removalClips = removal->getStage()->getMovieClipInstances();
     ASSERT_EQ(removalClips.size(), 1u);
     for (int layer = 0; layer < 90; ++layer)
-        EXPECT_EQ(removalClips[0]->isLayerShown(layer), layer == 32 || layer == 33 || layer == 84 || layer == 85)
+        EXPECT_EQ(removalClips[0]->isLayerShown(layer),
+                  layer == 32 || layer == 33 || layer == 84 || layer == 85)
             << layer;
     EXPECT_TRUE(boardHeld());
 
@@ -374,7 +376,8 @@ TEST_P(EffectsAtTheBattlesEnd, NoEffectSurvivesTheBattle) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWayOut, EffectsAtTheBattlesEnd,
-    testing::Values(BattleEnd{"quitChapter", [](StatusEffects&) { GameData::getInstance()->quitChapter(-1, true); }},
+    testing::Values(BattleEnd{"quitChapter",
+                              [](StatusEffects&) { GameData::getInstance()->quitChapter(-1, true); }},
                     BattleEnd{"status1000", [](StatusEffects& f) { f.battle->chageStatus(kStatusEnd); }},
                     BattleEnd{"quitButton",
                               [](StatusEffects& f) {
