@@ -112,7 +112,7 @@ TEST_F(BattlePack, TheFightLayerFramesThePicturesAndTheWeatherLoad) {
         EXPECT_NE(PPLib::PPNode::createWithPPFilePath(weather, nullptr, false), nullptr) << weather;
 }
 
-TEST_F(BattlePack, TheRoundPanelStageHasALayerForEveryDigitPlaceAndTheStatusSequenceLoads) {
+TEST_F(BattlePack, ThePanelAndStatusAnimationsHaveTheLayersTheyAreShownBy) {
     engine::Retained<QFXMovieClipStage> panel = stage("animation/tools/clearing");
     ASSERT_NE(panel.get(), nullptr);
     struct Clip {
@@ -140,6 +140,13 @@ TEST_F(BattlePack, TheRoundPanelStageHasALayerForEveryDigitPlaceAndTheStatusSequ
                 for (const auto& info : *events) changes += info.event->name == "CHANGE";
         EXPECT_EQ(changes, 1) << name;
     }
+    // The clip packages' status clip carries every layer the status effects choose: type 4's cell pairs
+    // reach (5 x 6 - 0 + 12) x 2 + 1 = 85.
+    engine::Retained<QFXMovieClipStage> skill(QFXMovieClipStage::createWithZipFile("var/skill/ani/2001.ani"));
+    ASSERT_NE(skill.get(), nullptr);
+    QFXMovieClip* main = skill->getMovieClipByName("main");
+    ASSERT_NE(main, nullptr);
+    for (int frame = 0; frame < main->getFrameCount(); ++frame) EXPECT_EQ(main->getItemCount(frame), 86) << frame;
     std::shared_ptr<QFPPNode> sequence = QFPPNode::createWithANIZipFile("var/skill/particle/2120.pd");
     ASSERT_NE(sequence, nullptr);
     EXPECT_GT(sequence->getLastFrame(), 25) << "the effect restarts its sequence at frame 25";
