@@ -64,7 +64,8 @@ public:
     // The owner's ball change in the move phase: null when no ball changed.
     HeroShowAction* useBallChangeSkill(int from, int to, float value);
     // The effect of one code on one target; null when it shows nothing.
-    HeroShowAction* effectAction(int code, HeroViewController* target, float x, float b, int index, int event);
+    HeroShowAction* effectAction(int code, HeroViewController* target, float x, float b, int index,
+                                 int event);
     // Outside online PvP a ball, other or special effect on a table enemy becomes a change of its
     // agility and dexterity.
     HeroShowAction* generateNPCAgiAndDexValue(HeroViewController* target);
@@ -128,9 +129,9 @@ public:
     bool waitingForShape = false;
 
 private:
-    QFXMovieClipStage* iconStage = nullptr;   // the battle's
+    QFXMovieClipStage* iconStage = nullptr;          // the battle's
     engine::Retained<QFXMovieClipStage> skillStage;  // on the battle layer
-    QFPPLayer* particleLayer = nullptr;       // a child
+    QFPPLayer* particleLayer = nullptr;              // a child
     float iconScaleX = 1.0f;
     float iconScaleY = 1.0f;
     float skillScaleX = 1.0f;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +58,8 @@ public:
                 if (handOvers > 0) return true;
                 for (HeroViewController* view : {battle->playerView(), battle->enemyView()}) {
                     if (!view) continue;
-                    const int shown = static_cast<int>(
-                        std::count(view->animationCalls().begin(), view->animationCalls().end(), "showSkillStatusAni"));
+                    const int shown = static_cast<int>(std::count(
+                        view->animationCalls().begin(), view->animationCalls().end(), "showSkillStatusAni"));
                     int& seen = statusSeen[view];
                     statuses += std::max(shown - seen, 0);
                     seen = std::max(seen, shown);
@@ -75,8 +74,8 @@ public:
             },
             20000);
         std::ostringstream out;
-        out << "ended " << ended << "\nstatuses " << statuses << "\nlog " << fightLog << "\ndetail " << fightDetail
-            << "\n";
+        out << "ended " << ended << "\nstatuses " << statuses << "\nlog " << fightLog << "\ndetail "
+            << fightDetail << "\n";
         for (const std::string& board : boards) out << "board " << board << "\n";
         for (const engine::AudioEvent& event : engine::AudioEngine::getInstance().log())
             out << "audio " << event.call << " " << event.name << "\n";
@@ -92,8 +91,9 @@ TEST_F(SkillBattle, OneBattleWrittenForAnotherProcess) {
 }
 
 std::string runHelper(const std::string& path) {
-    const std::string command = std::string(kOutputVariable) + "=" + path + " /proc/" + std::to_string(getpid()) +
-                                "/exe --gtest_filter=SkillBattle.OneBattleWrittenForAnotherProcess >/dev/null 2>&1";
+    const std::string command =
+        std::string(kOutputVariable) + "=" + path + " /proc/" + std::to_string(getpid()) +
+        "/exe --gtest_filter=SkillBattle.OneBattleWrittenForAnotherProcess >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return "";
     std::ifstream in(path);
     std::stringstream text;

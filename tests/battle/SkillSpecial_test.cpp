@@ -27,7 +27,8 @@ public:
     }
     HeroStatusLayer* statusOf(HeroShowAction* root) const {
         for (HeroShowAction* node : nodes(root))
-            if (node->actionType == kShowStatus) return dynamic_cast<HeroStatusLayer*>(node->statusLayer.get());
+            if (node->actionType == kShowStatus)
+                return dynamic_cast<HeroStatusLayer*>(node->statusLayer.get());
         return nullptr;
     }
     // Cells whose balls left the board dictionary for the refill list.
@@ -78,7 +79,8 @@ TEST_F(SpecialSkills, TypeOneTakesOnlyTheDissolvableBallsOfItsFourByFourArea) {
     EXPECT_GE(expected.size(), 14u);
     // One dissolve node per kind taken.
     std::set<int> kinds;
-    for (engine::Object* object : *battle->recycledBalls()) kinds.insert(dynamic_cast<BallViewController*>(object)->kind);
+    for (engine::Object* object : *battle->recycledBalls())
+        kinds.insert(dynamic_cast<BallViewController*>(object)->kind);
     EXPECT_EQ(countType(answer, kShowBallDis), static_cast<int>(kinds.size()));
     EXPECT_EQ(drawsMade(), draws) << "the battle's generator is never drawn";
 }
@@ -139,7 +141,8 @@ TEST_F(SpecialSkills, TypeSevenDissolvesTheRowAndColumnOfItsCell) {
     ASSERT_NE(status, nullptr);
     ASSERT_EQ(status->effectData->count(), 1u);
     int column = -1, row = -1;
-    ASSERT_EQ(std::sscanf(status->effectData->at<engine::String>(0)->getCString(), "%d,%d", &column, &row), 2);
+    ASSERT_EQ(std::sscanf(status->effectData->at<engine::String>(0)->getCString(), "%d,%d", &column, &row),
+              2);
     std::set<std::pair<int, int>> expected;
     for (int c = 0; c < GameLayer::kColumns; ++c) expected.insert({c, row});
     for (int r = 0; r < GameLayer::kRows; ++r) expected.insert({column, r});
@@ -159,7 +162,8 @@ TEST_F(SpecialSkills, TypeEightClearsRowsTwoToFourWithoutCountingAndTypeTwoDraws
     EXPECT_EQ(takenCells(), expected);
     std::vector<HeroStatusLayer*> statuses;
     for (HeroShowAction* node : nodes(answer))
-        if (node->actionType == kShowStatus) statuses.push_back(dynamic_cast<HeroStatusLayer*>(node->statusLayer.get()));
+        if (node->actionType == kShowStatus)
+            statuses.push_back(dynamic_cast<HeroStatusLayer*>(node->statusLayer.get()));
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_FLOAT_EQ(statuses[0]->timeLeft, 2.0f);
     EXPECT_GE(statuses[1]->param1, 0);

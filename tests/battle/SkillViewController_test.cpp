@@ -1,3 +1,5 @@
+#include "battle/SkillViewController.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroViewController.h"
-#include "battle/SkillViewController.h"
 #include "data/Numbers.h"
 #include "data/Skill.h"
 #include "data/SkillConfig.h"
@@ -54,15 +55,15 @@ struct ConditionCase {
 TEST_F(Skills, StartConditionsFollowTheCategoryTable) {
     withRows({row(2001, {"1110"}, {"0.3,0"})});
     const ConditionCase cases[] = {
-        {1110, 41, 0, 0, 0, true},   {1130, 41, 0, 0, 0, true},  {1160, 41, 0, 0, 0, true},
-        {1170, 41, 5, 5, 5, false},  {1122, 41, 0, 1, 0, true},  {1122, 41, 1, 0, 1, false},
-        {1120, 42, 1, 0, 0, true},   {1120, 52, 1, 0, 0, false}, {1120, 52, 0, 1, 0, true},
-        {1120, 62, 0, 0, 1, true},   {1120, 41, 1, 1, 1, false}, {1124, 42, 9, 9, 9, false},
-        {1210, 41, 0, 0, 0, true},   {1220, 41, 0, 0, 0, false}, {1340, 41, 0, 0, 0, true},
-        {1400, 43, 1, 0, 0, true},   {1400, 42, 1, 0, 0, false}, {1403, 41, 0, 0, 2, true},
-        {1720, 41, 0, 3, 3, false},  {1720, 41, 2, 0, 0, true},  {1720, 51, 0, 2, 0, true},
-        {1720, 61, 0, 0, 0, false},  {1850, 41, 0, 0, 0, true},  {1830, 52, 0, 1, 0, true},
-        {1830, 42, 0, 1, 0, false},  {1840, 41, 0, 0, 0, true},  {1010, 41, 5, 5, 5, false},
+        {1110, 41, 0, 0, 0, true},  {1130, 41, 0, 0, 0, true},  {1160, 41, 0, 0, 0, true},
+        {1170, 41, 5, 5, 5, false}, {1122, 41, 0, 1, 0, true},  {1122, 41, 1, 0, 1, false},
+        {1120, 42, 1, 0, 0, true},  {1120, 52, 1, 0, 0, false}, {1120, 52, 0, 1, 0, true},
+        {1120, 62, 0, 0, 1, true},  {1120, 41, 1, 1, 1, false}, {1124, 42, 9, 9, 9, false},
+        {1210, 41, 0, 0, 0, true},  {1220, 41, 0, 0, 0, false}, {1340, 41, 0, 0, 0, true},
+        {1400, 43, 1, 0, 0, true},  {1400, 42, 1, 0, 0, false}, {1403, 41, 0, 0, 2, true},
+        {1720, 41, 0, 3, 3, false}, {1720, 41, 2, 0, 0, true},  {1720, 51, 0, 2, 0, true},
+        {1720, 61, 0, 0, 0, false}, {1850, 41, 0, 0, 0, true},  {1830, 52, 0, 1, 0, true},
+        {1830, 42, 0, 1, 0, false}, {1840, 41, 0, 0, 0, true},  {1010, 41, 5, 5, 5, false},
     };
     for (const ConditionCase& c : cases) {
         setBalls(playerView.get(), c.melee, c.ranged, c.magic);
@@ -143,8 +144,9 @@ TEST_F(Skills, ATableEnemysSpDrainTakesThePlayersSpAndGivesItNoneWhileOnlineBoth
 }
 
 TEST_F(Skills, AgainstATableEnemyBallAndOtherEffectsBecomeAgilityAndDexterityChanges) {
-    withRows({row(2001, {"2510"}, {"3,0"}), row(2005, {"1610"}, {"1.5,0"})},
-             "\"skillAtkAgiUp\": 0.3, \"skillAtkDexUp\": 0.4, \"skillAtkAgiUp1\": 0.1, \"skillAtkDexUp1\": 0.2");
+    withRows(
+        {row(2001, {"2510"}, {"3,0"}), row(2005, {"1610"}, {"1.5,0"})},
+        "\"skillAtkAgiUp\": 0.3, \"skillAtkDexUp\": 0.4, \"skillAtkAgiUp1\": 0.1, \"skillAtkDexUp1\": 0.2");
     const std::vector<std::string> board = boardRows();
     HeroShowAction* slow = release(icon(0), 41);
     EXPECT_FLOAT_EQ(enemyView->agilityFactor, (1.0f - 0.1f) * 0.8f);
@@ -218,20 +220,29 @@ TEST_F(Skills, EachCategoryChangesItsFactorOrCountAndMakesItsNode) {
         {"1112", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor2; }, 1.5f, kShowAttributeChange, 2},
         {"1117", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor; }, 1.0f, kShowAttributeChange, 0},
         {"1137", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor3; }, 1.5f, kShowAttributeChange, 7},
-        {"1160", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor4; }, 1.2f, kShowAttributeChange, 17},
-        {"1163", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor3; }, 1.2f, kShowAttributeChange, 20},
+        {"1160", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor4; }, 1.2f, kShowAttributeChange,
+         17},
+        {"1163", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor3; }, 1.2f, kShowAttributeChange,
+         20},
         {"2210", "0.5,0", 41, 0, 0, 0, 1, [](V v) { return v.defenceFactor; }, 0.5f, kShowAttributeChange, 4},
-        {"1230", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.agilityFactor; }, 1.3f, kShowAttributeChange, 14},
-        {"1240", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.dexterityFactor; }, 1.3f, kShowAttributeChange, 15},
+        {"1230", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.agilityFactor; }, 1.3f, kShowAttributeChange,
+         14},
+        {"1240", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.dexterityFactor; }, 1.3f, kShowAttributeChange,
+         15},
         {"1610", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.spFactor; }, 1.5f, kShowAttributeChange, 8},
         {"1620", "2,0", 41, 0, 0, 0, 0, [](V v) { return v.comboFactor; }, 2.0f, kShowAttributeChange, 9},
-        {"1630", "2.5,0", 41, 0, 0, 0, 0, [](V v) { return float(v.typeBallCount); }, 2.0f, kShowAttributeChange, 16},
-        {"1650", "0.7,0", 41, 0, 0, 0, 0, [](V v) { return v.counterDamageCap; }, 0.7f, kShowAttributeChange, 11},
+        {"1630", "2.5,0", 41, 0, 0, 0, 0, [](V v) { return float(v.typeBallCount); }, 2.0f,
+         kShowAttributeChange, 16},
+        {"1650", "0.7,0", 41, 0, 0, 0, 0, [](V v) { return v.counterDamageCap; }, 0.7f, kShowAttributeChange,
+         11},
         {"1670", "1.4,0", 41, 0, 0, 0, 0, [](V v) { return v.agilityFactor; }, 1.4f, kShowAttributeChange, 6},
         {"1680", "0.5,0", 41, 0, 0, 0, 0, [](V v) { return v.grayValue; }, 0.0f, kShowAttributeChange, 13},
-        {"1721", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return v.attackFactor1; }, 1.5f, kShowAttackAttribute, -1},
-        {"1720", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return float(v.attackAttribute3); }, 2.0f, kShowAttackAttribute, -1},
-        {"1853", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor3; }, 1.5f * (1 + 0.0f + 0.0f), kShowAttributeChange, 3},
+        {"1721", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return v.attackFactor1; }, 1.5f, kShowAttackAttribute,
+         -1},
+        {"1720", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return float(v.attackAttribute3); }, 2.0f,
+         kShowAttackAttribute, -1},
+        {"1853", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor3; }, 1.5f * (1 + 0.0f + 0.0f),
+         kShowAttributeChange, 3},
         {"1411", "2,0", 43, 3, 0, 0, 0, [](V v) { return float(v.ball1); }, 3.0f, kShowSequence, -1},
     };
     for (const EffectCase& c : cases) {
@@ -247,7 +258,8 @@ TEST_F(Skills, EachCategoryChangesItsFactorOrCountAndMakesItsNode) {
         if (c.nodeType == kShowAttributeChange) {
             HeroShowAction* node = attributeNode(answer, c.nodeAttribute);
             ASSERT_NE(node, nullptr);
-            EXPECT_EQ(node->getFighter(), static_cast<BoardFighter*>(c.side == 0 ? playerView.get() : enemyView.get()));
+            EXPECT_EQ(node->getFighter(),
+                      static_cast<BoardFighter*>(c.side == 0 ? playerView.get() : enemyView.get()));
         } else {
             EXPECT_GE(countType(answer, c.nodeType), 1);
         }
@@ -357,7 +369,8 @@ TEST_F(Skills, AMultiHitOfCountOneIsASequenceWithoutHitsAndCountThreeHitsTwice) 
     HeroShowAction* none = release(icon(0), 43);
     EXPECT_EQ(countType(none, kShowSequence), 1);
     EXPECT_EQ(countType(none, kShowAttack), 0);
-    const int damage = truncateToInt(static_cast<float>(playerView->computerDamage(enemyView.get(), 1)) * 0.5f);
+    const int damage =
+        truncateToInt(static_cast<float>(playerView->computerDamage(enemyView.get(), 1)) * 0.5f);
     enemyView->getHero()->initBeforeAttack();
     HeroShowAction* two = release(icon(1), 43);
     EXPECT_EQ(countType(two, kShowAttack), 2);
@@ -378,7 +391,8 @@ TEST_F(Skills, TheSkillPackageLoadsAtZ10100AndItsMainClipEndsTheStartNode) {
     HeroShowAction* answer = release(icon(0), 41);
     ASSERT_TRUE(play(answer));
     EXPECT_EQ(stage->getZOrder(), 250) << "reordered to the row's z order when it played";
-    EXPECT_EQ(stage->getMovieClipInstanceByTag(icon(0)->getSkillTag()), nullptr) << "the clip is gone at its end";
+    EXPECT_EQ(stage->getMovieClipInstanceByTag(icon(0)->getSkillTag()), nullptr)
+        << "the clip is gone at its end";
     icon(0)->movieClipFinish("skill.46");
     EXPECT_EQ(stage->getZOrder(), 199);
 }
