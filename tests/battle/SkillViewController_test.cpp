@@ -244,6 +244,9 @@ TEST_F(Skills, EachCategoryChangesItsFactorOrCountAndMakesItsNode) {
         {"1853", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor3; }, 1.5f * (1 + 0.0f + 0.0f),
          kShowAttributeChange, 3},
         {"1411", "2,0", 43, 3, 0, 0, 0, [](V v) { return float(v.ball1); }, 3.0f, kShowSequence, -1},
+        // The drain takes its owner's base melee attack x 0.5 from the foe at once.
+        {"1311", "0.5,0", 41, 0, 0, 0, 1, [](V v) { return float(v.getHero()->getCurHp()); }, 1450.0f,
+         kShowAttributeChange, 5},
     };
     for (const EffectCase& c : cases) {
         SCOPED_TRACE(c.code);
