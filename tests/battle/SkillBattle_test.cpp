@@ -112,5 +112,20 @@ TEST_F(SkillBattle, TheSameSeedsPlayABattleWithSkillsTheSameWay) {
     EXPECT_EQ(first, second);
 }
 
+TEST_F(SkillBattle, RepeatedBattlesWithSkillsLeaveNoObjectBehind) {
+    std::vector<long> alive;
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_NE(playOneBattle().find("ended 1"), std::string::npos) << run;
+        playerView.reset();
+        enemyView.reset();
+        dropBattle();
+        step(2);
+        drainPool();
+        alive.push_back(objectsCreatedSinceSetUp());
+    }
+    // The first battle fills the caches; later ones add nothing.
+    EXPECT_EQ(alive[2], alive[1]);
+}
+
 }  // namespace
 }  // namespace battle_test
