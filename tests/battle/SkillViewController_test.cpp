@@ -269,6 +269,22 @@ TEST_F(Skills, EachCategoryChangesItsFactorOrCountAndMakesItsNode) {
     }
 }
 
+TEST_F(Skills, FactorsByKindAndByTheFoesQueueReadTheNextValues) {
+    withRows({row(2001, {"1861"}, {"2,0", "1.5,0", "3,0"}), row(2002, {"1871"}, {"0.5,0", "0.2,0"})});
+    playerView->getHero()->setCType(1);
+    enemyView->getHero()->setCType(2);
+    release(icon(0), 41);
+    EXPECT_FLOAT_EQ(playerView->attackFactor1, 2.0f * 1.5f) << "own kind matches, the foe's does not";
+    enemyView->getHero()->setCType(1);
+    release(icon(0), 41);
+    EXPECT_FLOAT_EQ(playerView->attackFactor1, 3.0f * 9.0f);
+    enemyView->queuedSkillCount = 2;
+    HeroShowAction* answer = release(icon(1), 41);
+    EXPECT_FLOAT_EQ(playerView->attackFactor1, 27.0f * 1.2f);
+    ASSERT_NE(attributeNode(answer, 1), nullptr);
+    EXPECT_FLOAT_EQ(attributeNode(answer, 1)->value, 1.2f);
+}
+
 TEST_F(Skills, AnOddBallConversionTakesOneMoreThanAskedAndCreditsItsKind) {
     withRows({row(2001, {"1663"}, {"3,0"})});
     playerView->ball4 = 2;
