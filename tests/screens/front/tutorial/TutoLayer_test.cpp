@@ -144,6 +144,10 @@ struct WholeCase {
     bool dimmed;
 };
 
+void PrintTo(const WholeCase& c, std::ostream* out) {
+    *out << "hot " << c.hotType;
+}
+
 class WholeScreen : public OverlayTest, public ::testing::WithParamInterface<WholeCase> {};
 
 TEST_P(WholeScreen, AZeroRectangleDimsAllOrNothing) {
@@ -287,6 +291,10 @@ struct SkipCase {
     bool shown;
 };
 
+void PrintTo(const SkipCase& c, std::ostream* out) {
+    *out << "stage " << c.stage << (c.parked ? " parked" : "") << " hot " << c.hotType;
+}
+
 class SkipRule : public OverlayTest, public ::testing::WithParamInterface<SkipCase> {};
 
 TEST_P(SkipRule, TheStageDecidesTheSkipButton) {
@@ -378,6 +386,10 @@ struct EndCase {
     const char* setting;  // null: none
     const char* next;     // null: nothing after "SHOW_HOME_VIEW"
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << "stage " << c.stage;
+}
 
 class LessonEnd : public OverlayTest, public ::testing::WithParamInterface<EndCase> {
 protected:
