@@ -36,7 +36,10 @@ public:
     HeroShowAction* takeRoundReleaseAction() override {
         ++asked;
         if (!action) return nullptr;
+        // Handed over as the fighters do: alive until the pool drains.
         HeroShowAction* given = action.get();
+        given->retain();
+        given->autorelease();
         action.reset();
         return given;
     }
