@@ -70,7 +70,8 @@ void GameLayer::initJSNode() {
             makeClip(panelStage_, engine::formatString("effect.%d", index + 1), kValueAt[index]);
         panelValues_[index] = value;
         if (!value) continue;
-        value->setShowLayersByArray(withFixed({0, 10, 20, 30}, index < 3 ? kAttackFixedFrom : kGainFixedFrom));
+        value->setShowLayersByArray(
+            withFixed({0, 10, 20, 30}, index < 3 ? kAttackFixedFrom : kGainFixedFrom));
         value->setEnable(false);
     }
     panelSkillLight_ = makeClip(panelStage_, "skill.light", kSkillAt);
@@ -98,7 +99,8 @@ void GameLayer::showFightInfoLayer() {
         if (!value) continue;
         value->setEnable(true);
         value->gotoAndStop(0);
-        value->setShowLayersByArray(withFixed({0, 10, 20, 30}, index < 3 ? kAttackFixedFrom : kGainFixedFrom));
+        value->setShowLayersByArray(
+            withFixed({0, 10, 20, 30}, index < 3 ? kAttackFixedFrom : kGainFixedFrom));
     }
     if (!panelCombo_) return;
     panelCombo_->setShowLayersByArray({0, 3, 15, 21});

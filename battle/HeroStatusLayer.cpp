@@ -41,7 +41,8 @@ bool readRow(engine::Object* object, int& row) {
         row = value->getValue();
         return true;
     }
-    if (auto* text = dynamic_cast<engine::String*>(object)) return std::sscanf(text->getCString(), "%d", &row) == 1;
+    if (auto* text = dynamic_cast<engine::String*>(object))
+        return std::sscanf(text->getCString(), "%d", &row) == 1;
     return false;
 }
 
@@ -256,7 +257,8 @@ QFXMovieClipInstance* HeroStatusLayer::playMain(const engine::Point& at, bool en
 void HeroStatusLayer::addToTopLayer() {
     RiLoTopLayer* top = screenKitPresenter().getTopLayer();
     if (!top) {
-        engine::log(engine::LogLevel::Warning, "status effect %d: no top layer to show on", getSKillConfigId());
+        engine::log(engine::LogLevel::Warning, "status effect %d: no top layer to show on",
+                    getSKillConfigId());
         return;
     }
     if (getParent() != top) {

@@ -41,8 +41,8 @@ HeroShowAction* HeroViewController::takeBallChangeSkillAction() {
         icon->setSkill(view);
         HeroShowAction* later = HeroShowAction::generateCombinHeroShowAction(start, icon);
         later->delay = frameRate > 0.0f ? kBallChangeDelayFrames / frameRate : 0.0f;
-        later->addChildActionForHero(
-            view->useBallChangeSkill(skill->getChangeBallFrom(), skill->getChangeBallTo(), skill->getChangeBallValue()));
+        later->addChildActionForHero(view->useBallChangeSkill(
+            skill->getChangeBallFrom(), skill->getChangeBallTo(), skill->getChangeBallValue()));
         return HeroShowAction::generateCombinHeroShowAction(use, later);
     }
     return nullptr;

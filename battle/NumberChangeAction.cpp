@@ -14,12 +14,13 @@ NumberChangeAction* NumberChangeAction::create(int kind) {
 }
 
 std::vector<int> NumberChangeAction::digitLayers(int count) {
-    const int n = std::max(count, 0);
+    // Three places: a count past 999 would spill into the next place's layers.
+    const int n = std::clamp(count, 0, 999);
     return {n / 100, n / 10 % 10 + 10, n % 10 + 20, 30};
 }
 
-bool NumberChangeAction::onChange(QFXMovieClipInstance* instance, const char*, const char*, int, qfxEventExData*,
-                                  _qfxContinueEventState, void*) {
+bool NumberChangeAction::onChange(QFXMovieClipInstance* instance, const char*, const char*, int,
+                                  qfxEventExData*, _qfxContinueEventState, void*) {
     if (!instance) return true;
     // The counter's stage belongs to the battle layer whose player it counts.
     QFXMovieClipStage* stage = instance->getStage();

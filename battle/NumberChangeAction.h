@@ -12,7 +12,7 @@ public:
     static constexpr const char* kEvent = "CHANGE";
     static NumberChangeAction* create(int kind);
 
-    // Hundreds, tens + 10, units + 20, and the fixed layer 30.
+    // Hundreds, tens + 10, units + 20, and the fixed layer 30 (the count read as 0 to 999).
     static std::vector<int> digitLayers(int count);
     bool onChange(QFXMovieClipInstance* instance, const char* name, const char* data, int length,
                   qfxEventExData* ex, _qfxContinueEventState state, void* event);

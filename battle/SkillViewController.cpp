@@ -109,7 +109,8 @@ bool SkillViewController::initWithSkill(Skill* card, int index, HeroViewControll
     const int side = owner->getSide();
     const int slot = index < 0 ? 0 : index > 2 ? 2 : index;
     const bool tall = GameData::getInstance()->tallScreen;
-    iconPosition = engine::Point(side == 0 ? kPlayerIconX[slot] : kEnemyIconX[slot], tall ? kIconTallY : kIconY);
+    iconPosition =
+        engine::Point(side == 0 ? kPlayerIconX[slot] : kEnemyIconX[slot], tall ? kIconTallY : kIconY);
     const float contentScale = engine::Director::getInstance()->getContentScaleFactor();
     const float scale = contentScale > 0.0f ? 1.0f / contentScale : 1.0f;
     iconScaleX = iconScaleY = scale;
@@ -132,7 +133,8 @@ void SkillViewController::loadSkillPackage() {
     }
     skillClipName = "main";
     const SkillConfig* config = skill ? skill->getConfig() : nullptr;
-    if (!config || (config->hasSkillAni != 1 && config->hasSkillAni != 3) || config->gid == kLoopingSequenceSkill)
+    if (!config || (config->hasSkillAni != 1 && config->hasSkillAni != 3) ||
+        config->gid == kLoopingSequenceSkill)
         return;
     QFXMovieClipStage* stage = QFXMovieClipStage::createWithZipFile(config->getAniName());
     if (!stage) {
@@ -140,7 +142,8 @@ void SkillViewController::loadSkillPackage() {
         return;
     }
     skillStage.reset(stage);
-    if (GameData::getInstance()->tallScreen && stage->getMovieClipByName("main.i5")) skillClipName = "main.i5";
+    if (GameData::getInstance()->tallScreen && stage->getMovieClipByName("main.i5"))
+        skillClipName = "main.i5";
     if (GameLayer* layer = GameLayer::current()) layer->addChild(stage, kSkillStageZ);
 }
 
@@ -153,7 +156,8 @@ engine::Point SkillViewController::skillPosition() const {
 bool SkillViewController::isInSkillIconArea(const engine::Point& point) const {
     const float bottom = GameData::getInstance()->tallScreen ? kAreaTallBottom : kAreaBottom;
     const float left = iconPosition.x - kAreaWidth / 2;
-    return point.x >= left && point.x <= left + kAreaWidth && point.y >= bottom && point.y <= bottom + kAreaHeight;
+    return point.x >= left && point.x <= left + kAreaWidth && point.y >= bottom &&
+           point.y <= bottom + kAreaHeight;
 }
 
 QFXMovieClipInstance* SkillViewController::iconClip() const {
@@ -275,7 +279,6 @@ std::vector<std::string> SkillViewController::waitingClips() const {
     return names;
 }
 
-
 QFXMovieClipInstance* SkillViewController::createStageInstance(const std::string& clipName, int repeat) {
     if (!iconStage) return nullptr;
     QFXMovieClipInstance* instance = iconStage->createMovieClipInstanceByName(clipName);
@@ -326,11 +329,9 @@ void SkillViewController::showSkillStartAni(HeroShowAction* node) {
 }
 
 void SkillViewController::playSkillSequence() {
-    const SkillConfig* config = skill->getConfig();
-    std::string data = config->getAniName();
-    const std::string images = data.size() > 3 ? data.substr(0, data.size() - 3) : data;
+    // The sequence is a zip of its draws and frame images, as every skill sequence of the package.
     std::shared_ptr<QFPPNode> sequence =
-        particleLayer ? QFPPNode::createWithANIFileAndTextureFile(data, images) : nullptr;
+        particleLayer ? QFPPNode::createWithANIZipFile(skill->getConfig()->getAniName()) : nullptr;
     if (!sequence) {
         movieClipFinish(skillClipName);
         return;

@@ -64,7 +64,8 @@ public:
     // The owner's ball change in the move phase: null when no ball changed.
     HeroShowAction* useBallChangeSkill(int from, int to, float value);
     // The effect of one code on one target; null when it shows nothing.
-    HeroShowAction* effectAction(int code, HeroViewController* target, float x, float b, int index, int event);
+    HeroShowAction* effectAction(int code, HeroViewController* target, float x, float b, int index,
+                                 int event);
     // Outside online PvP a ball, other or special effect on a table enemy becomes a change of its
     // agility and dexterity.
     HeroShowAction* generateNPCAgiAndDexValue(HeroViewController* target);
@@ -113,6 +114,8 @@ private:
     void playSkillSequence();
     // Category 9: the special type's board work and its status node.
     HeroShowAction* specialAction(int type, HeroViewController* target, float x, float x1);
+    // Category 5 on a target: null when no ball changed (only the player's board changes).
+    HeroShowAction* ballChangeAction(HeroViewController* target, int from, int to, float value);
     // The status effect a special type leaves on its target, not yet shown (autoreleased).
     engine::Object* makeStatusLayer(HeroViewController* target, float seconds, int param1, int param2,
                                     engine::Array* data);
@@ -126,9 +129,9 @@ public:
     bool waitingForShape = false;
 
 private:
-    QFXMovieClipStage* iconStage = nullptr;   // the battle's
+    QFXMovieClipStage* iconStage = nullptr;          // the battle's
     engine::Retained<QFXMovieClipStage> skillStage;  // on the battle layer
-    QFPPLayer* particleLayer = nullptr;       // a child
+    QFPPLayer* particleLayer = nullptr;              // a child
     float iconScaleX = 1.0f;
     float iconScaleY = 1.0f;
     float skillScaleX = 1.0f;

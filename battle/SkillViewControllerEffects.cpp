@@ -33,7 +33,8 @@ std::vector<int> codesOf(const SkillConfig* config) {
     std::vector<int> codes;
     if (!config || !config->effectes) return codes;
     for (engine::Object* object : *config->effectes)
-        if (const auto* text = dynamic_cast<engine::String*>(object)) codes.push_back(std::atoi(text->getCString()));
+        if (const auto* text = dynamic_cast<engine::String*>(object))
+            codes.push_back(std::atoi(text->getCString()));
     return codes;
 }
 
@@ -263,8 +264,13 @@ bool SkillViewController::needShowSkillStatusAni() const {
 }
 
 float SkillViewController::getAttackAdd(HeroViewController* view) const {
-    if (!owner || !view) return 1.0f;
-    return owner->specialSkillEffect(4, view, 1.0f);
+    const Hero* attacker = owner ? owner->getHero() : nullptr;
+    const Hero* defender = view ? view->getHero() : nullptr;
+    if (!attacker || !defender) return 1.0f;
+    // The defender's factor against an owned hero, else the attacker's own against table enemies.
+    const float factor =
+        attacker->getPlayerHero() ? defender->getHeroAttackFactor() : attacker->getEnermyAttackFactor();
+    return factor == 0.0f ? 1.0f : factor;
 }
 
 // --- the effects ---
@@ -292,22 +298,28 @@ HeroShowAction* SkillViewController::generateNPCAgiAndDexValue(HeroViewControlle
 }
 
 HeroShowAction* SkillViewController::useBallChangeSkill(int from, int to, float value) {
+    return ballChangeAction(owner, from, to, value);
+}
+
+HeroShowAction* SkillViewController::ballChangeAction(HeroViewController* target, int from, int to,
+                                                      float value) {
     GameLayer* layer = GameLayer::current();
-    engine::Array* balls = layer ? layer->changeBall(owner, truncateToInt(value), from, to) : nullptr;
+    // The board changes only for the player's fighter.
+    engine::Array* balls = layer ? layer->changeBall(target, truncateToInt(value), from, to) : nullptr;
     if (!balls || balls->empty()) return nullptr;
-    HeroShowAction* sound = HeroShowAction::generateHeroAction(kShowSound, owner);
+    HeroShowAction* sound = HeroShowAction::generateHeroAction(kShowSound, target);
     sound->soundName = kChangeColorSound;
-    sound->delay = frameDelay(kBallChangeFrames, owner);
+    sound->delay = frameDelay(kBallChangeFrames, target);
     HeroShowAction* all = HeroShowAction::generateCombinHeroShowAction(sound);
     for (engine::Object* object : *balls) {
         auto* ball = dynamic_cast<BallViewController*>(object);
         if (!ball) continue;
-        HeroShowAction* flight = HeroShowAction::generateHeroAction(kShowBallLine, owner);
+        HeroShowAction* flight = HeroShowAction::generateHeroAction(kShowBallLine, target);
         flight->ball = ball;
-        HeroShowAction* change = HeroShowAction::generateHeroAction(kShowBallChange, owner);
+        HeroShowAction* change = HeroShowAction::generateHeroAction(kShowBallChange, target);
         change->ball = ball;
         change->argB = to;
-        change->delay = frameDelay(kBallChangeFrames, owner);
+        change->delay = frameDelay(kBallChangeFrames, target);
         all->addChildActionForHero(flight);
         all->addChildActionForHero(change);
     }
@@ -345,8 +357,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
     auto lossOnFoe = [&](int amount, bool hit, float frames) -> HeroShowAction* {
         if (!foe) return nullptr;
         HpValueObject* loss = foe->descCurHp(amount);
-        HeroShowAction* shown = HeroShowAction::addHpChangeAction(foe, loss, kAttrHp, kOptDesc, hit, 0.0f,
-                                                                  extraHitSource(event), owner->getSide() == 0, 0);
+        HeroShowAction* shown = HeroShowAction::addHpChangeAction(
+            foe, loss, kAttrHp, kOptDesc, hit, 0.0f, extraHitSource(event), owner->getSide() == 0, 0);
         shown->delay = frameDelay(frames, owner);
         return shown;
     };
@@ -374,7 +386,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                 case 5: {
                     const int kind = kindByParameter(p, event, false);
                     if (kind == 0 || !foe || !target->canAttackByByAttribute(kind)) return nullptr;
-                    const int damage = truncateToInt(static_cast<float>(target->computerDamage(foe, kind)) * x);
+                    const int damage =
+                        truncateToInt(static_cast<float>(target->computerDamage(foe, kind)) * x);
                     if (c != 5) return lossOnFoe(damage, false, attackFrames(owner, kind));
                     HeroShowAction* clone = HeroShowAction::generateHeroAction(kShowCloneShow, owner);
                     clone->attribute = kind;
@@ -426,8 +439,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                 HpValueObject* taken = foe->descCurHpForXiXue(amount);
                 HpValueObject* gained = target->addCurHpForXiXue(taken->getValue());
                 return HeroShowAction::generateCombinHeroShowAction(
-                    HeroShowAction::addHpChangeAction(foe, taken, kAttrHp, kOptDesc, firstEffectFlag, rowDelay,
-                                                      kHpSourceDrain, owner->getSide() == 0, 0),
+                    HeroShowAction::addHpChangeAction(foe, taken, kAttrHp, kOptDesc, firstEffectFlag,
+                                                      rowDelay, kHpSourceDrain, owner->getSide() == 0, 0),
                     HeroShowAction::addHpChangeAction(target, gained, kAttrHp, kOptAdd, false, rowDelay,
                                                       kHpSourceDrain, owner->getSide() == 0, 0));
             }
@@ -446,8 +459,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                 return HeroShowAction::generateCombinHeroShowAction(
                     HeroShowAction::addAttributeChangeAction(foe, static_cast<float>(lost), kAttrSp, kOptDesc,
                                                              firstEffectFlag, rowDelay),
-                    HeroShowAction::addAttributeChangeAction(target, static_cast<float>(gained), kAttrSp, kOptAdd,
-                                                             false, rowDelay));
+                    HeroShowAction::addAttributeChangeAction(target, static_cast<float>(gained), kAttrSp,
+                                                             kOptAdd, false, rowDelay));
             }
             return nullptr;
         case 4: {
@@ -460,7 +473,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
             BattleContext* context = BattleContext::current();
             GameLayer* layer = GameLayer::current();
             for (int hit = 1; hit < c; ++hit) {
-                const bool dead = layer ? layer->checkCurFightFinish() : context && context->isFightFinished();
+                const bool dead =
+                    layer ? layer->checkCurFightFinish() : context && context->isFightFinished();
                 if (dead) break;
                 hits->addChildActionForHero(HeroShowAction::generateCombinHeroShowAction(
                     HeroShowAction::generateAttackAction(target, kind),
@@ -469,7 +483,7 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
             return hits;
         }
         case 5:
-            return target == owner ? useBallChangeSkill(c, p, x) : nullptr;
+            return ballChangeAction(target, c, p, x);
         case 6:
             switch (c) {
                 case 1:
@@ -508,8 +522,12 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                         target->changeBallNum(p, taken);
                     }
                     HeroShowAction* shown = node(kAttrAupDupBall, x, kOptAdd, firstEffectFlag, rowDelay);
-                    HeroShowAction* change = shown->getChildren() ? shown->getChildren()->at<HeroShowAction>(0) : shown;
-                    change->argA = attackUp > 0 && defenceUp > 0 ? 0 : attackUp > 0 ? 4 : defenceUp > 0 ? 5 : 0;
+                    HeroShowAction* change =
+                        shown->getChildren() ? shown->getChildren()->at<HeroShowAction>(0) : shown;
+                    change->argA = attackUp > 0 && defenceUp > 0 ? 0
+                                   : attackUp > 0                ? 4
+                                   : defenceUp > 0               ? 5
+                                                                 : 0;
                     change->argB = p;
                     return shown;
                 }
@@ -527,7 +545,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                 target->attackAttribute1 = target->attackAttribute2 = target->attackAttribute3 = c;
             } else if (p >= 1 && p <= 3) {
                 *factorOf(target, p) *= x;
-                int* attributes[] = {&target->attackAttribute1, &target->attackAttribute2, &target->attackAttribute3};
+                int* attributes[] = {&target->attackAttribute1, &target->attackAttribute2,
+                                     &target->attackAttribute3};
                 *attributes[p - 1] = c;
             }
             HeroShowAction* change = node(p, x, kOptAdd, false, 0.0f);
@@ -550,13 +569,15 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
             if (!foeHero || !targetHero) return nullptr;
             switch (c) {
                 case 1:
-                    if (static_cast<float>(foeHero->getCurHp()) > static_cast<float>(foeHero->getTotalHp()) * x)
+                    if (static_cast<float>(foeHero->getCurHp()) >
+                        static_cast<float>(foeHero->getTotalHp()) * x)
                         return nullptr;
                     return lossOnFoe(foeHero->getCurHp(), firstEffectFlag, rowDelay);
                 case 2: {
                     HeroViewController* ownersFoe = getEnermy(owner);
                     const int ownLevel = owner->getHero() ? owner->getHero()->getLevel() : 0;
-                    const int gap = ownersFoe && ownersFoe->getHero() ? ownersFoe->getHero()->getLevel() - ownLevel : 0;
+                    const int gap =
+                        ownersFoe && ownersFoe->getHero() ? ownersFoe->getHero()->getLevel() - ownLevel : 0;
                     float y = x;
                     if (gap > 0) y += b * static_cast<float>(gap);
                     if (ownLevel >= foeHero->getLevel()) return nullptr;
@@ -567,7 +588,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                     if (kind == 0 || !target->canAttackByByAttribute(kind)) return nullptr;
                     const SystemConfig* config = SystemConfig::current();
                     const float factor1 = config ? config->skillEffectFactor1 : 0.0f;
-                    const float agility = owner->getHero() ? static_cast<float>(owner->getHero()->getBaseAgility()) : 0.0f;
+                    const float agility =
+                        owner->getHero() ? static_cast<float>(owner->getHero()->getBaseAgility()) : 0.0f;
                     float y = x * ((factor1 == 0.0f ? 0.0f : agility / factor1) + 1.0f);
                     y *= static_cast<float>(target->computerDamage(foe, kind));
                     const double speed = static_cast<double>(target->curAgiValue()) / 3000.0 + 1.0;
@@ -575,8 +597,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                     HeroShowAction* summon = HeroShowAction::generateHeroAction(kShowSummon, owner);
                     summon->attribute = kind;
                     summon->value = static_cast<float>(skill->configID);
-                    return HeroShowAction::generateCombinHeroShowAction(summon,
-                                                                        lossOnFoe(loss, false, attackFrames(owner, kind)));
+                    return HeroShowAction::generateCombinHeroShowAction(
+                        summon, lossOnFoe(loss, false, attackFrames(owner, kind)));
                 }
                 case 4: {
                     const float x1 = skill->getEffectValue(index + 1);
@@ -602,7 +624,8 @@ HeroShowAction* SkillViewController::effectAction(int code, HeroViewController* 
                     const float x1 = skill->getEffectValue(index + 1);
                     const float x2 = skill->getEffectValue(index + 2);
                     const int own = targetHero->getCType();
-                    const float y = x * (p == own || own == 4 ? x1 : 1.0f) * (p == foeHero->getCType() ? x2 : 1.0f);
+                    const float y =
+                        x * (p == own || own == 4 ? x1 : 1.0f) * (p == foeHero->getCType() ? x2 : 1.0f);
                     return factorNode(p, y);
                 }
                 case 7: {

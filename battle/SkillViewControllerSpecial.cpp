@@ -34,7 +34,8 @@ struct StatusPlan {
 
 // A dissolve node of the player's board for balls a skill took, counted `multiplier` times each
 // (negative counts subtract), with no combo.
-HeroShowAction* dissolveNode(BoardFighter* player, engine::Array* balls, int kind, int multiplier, float delay) {
+HeroShowAction* dissolveNode(BoardFighter* player, engine::Array* balls, int kind, int multiplier,
+                             float delay) {
     HeroShowAction* node = HeroShowAction::generateHeroAction(kShowBallDis, player);
     node->balls.reset(balls);
     node->ballKind = kind;
@@ -45,8 +46,8 @@ HeroShowAction* dissolveNode(BoardFighter* player, engine::Array* balls, int kin
     return node;
 }
 
-HeroShowAction* dissolveEach(BoardFighter* player, const std::vector<BallViewController*>& balls, int multiplier,
-                             float delay, HeroShowAction* into) {
+HeroShowAction* dissolveEach(BoardFighter* player, const std::vector<BallViewController*>& balls,
+                             int multiplier, float delay, HeroShowAction* into) {
     for (BallViewController* ball : balls) {
         engine::Array* one = engine::Array::create();
         one->addObject(ball);
@@ -128,13 +129,15 @@ HeroShowAction* SkillViewController::specialAction(int type, HeroViewController*
             if (type == 9) {
                 engine::Array* ranged = engine::Array::create();
                 for (engine::Object* object : *list)
-                    if (auto* ball = dynamic_cast<BallViewController*>(object); ball && ball->kind == kRangedBall)
+                    if (auto* ball = dynamic_cast<BallViewController*>(object);
+                        ball && ball->kind == kRangedBall)
                         ranged->addObject(ball);
                 list = ranged;
             }
             const std::vector<BallViewController*> drawn = drawBalls(list, truncateToInt(x));
             for (BallViewController* ball : drawn) {
-                if (type == 4) plan.data->addObject(engine::String::create(cellText(ball->ballColumn, ball->ballRow)));
+                if (type == 4)
+                    plan.data->addObject(engine::String::create(cellText(ball->ballColumn, ball->ballRow)));
                 take(ball);
             }
             dissolveEach(player, drawn, -1, type == 9 ? 0.5f : 0.0f, all);

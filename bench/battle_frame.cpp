@@ -3,8 +3,10 @@
 // two balls so their runs shake, a frame that refills all 30 cells, and a burst of six floating
 // labels. Each reports the mean and p99 of its frames in CPU time, with the ratio to a baseline
 // measured in the same run: one frame of an empty scene. Also the spike of computing one
-// attack phase (time and nodes made) and a whole battle in simulated frames per second of CPU time.
+// attack phase (time and nodes made), the same with three queued skills per side, and a whole battle
+// in simulated frames per second of CPU time.
 #include <benchmark/benchmark.h>
+#include <json/json.h>
 
 #include <algorithm>
 #include <ctime>
@@ -17,12 +19,16 @@
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
 #include "battle/HeroViewController.h"
+#include "battle/SkillActionView.h"
 #include "bench/BenchEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Object.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "data/Skill.h"
+#include "data/GameConfig.h"
+#include "tools/configpack/ConfigSource.h"
 #include "ui/movieclip/MovieClipStageLoader.h"
 #include "util/CustomerRandom.h"
 
@@ -281,6 +287,68 @@ void BM_AttackPhaseSpike(benchmark::State& state) {
     report(state, battle.frames, g_baselineMicros);
 }
 BENCHMARK(BM_AttackPhaseSpike)->Unit(benchmark::kMicrosecond);
+
+// Skill rows that all act in a phase: attack up at 41, an extra hit at 42, a triple hit at 43.
+constexpr const char* kSkillSections = R"({"SystemConfig": [{"gid": 1}], "SkillConfig": [
+    {"gid": 2001, "maxLevel": 10, "effectes": ["1110"], "speces": ["1.2,0"], "releaseTime": ["41"]},
+    {"gid": 2002, "maxLevel": 10, "effectes": ["1120"], "speces": ["0.5,0"], "releaseTime": ["42"]},
+    {"gid": 2003, "maxLevel": 10, "effectes": ["1430"], "speces": ["0.3,0"], "releaseTime": ["43"]}]})";
+
+void BM_AttackPhaseSpikeWithSkills(benchmark::State& state) {
+    Battle battle;
+    Json::Value sections;
+    Json::CharReaderBuilder builder;
+    std::string error;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::string text = kSkillSections;
+    reader->parse(text.data(), text.data() + text.size(), &sections, &error);
+    orn::OrnASObject* body = configpack::bodyFromSources(sections, error);
+    if (!body) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    GameData* game = GameData::getInstance();
+    game->setConfigRegistry(GameConfig::createGameConfig(body));
+    long nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameLayer* layer = battle.build(5, 30.0f);
+        for (Array* team : {game->ownFighters, game->enemyFighters})
+            for (Object* object : *team) {
+                Array* skills = static_cast<Hero*>(object)->getSkillList();
+                skills->removeAllObjects();
+                for (int kind = 2001; kind <= 2003; ++kind) {
+                    Skill* skill = Skill::create();
+                    skill->gid = kind;
+                    skill->configID = kind;
+                    skill->level = 1;
+                    skills->addObject(skill);
+                }
+            }
+        if (!battle.until(kStatusMove)) {
+            state.SkipWithError("the fighters never joined");
+            break;
+        }
+        for (HeroViewController* view : {layer->playerView(), layer->enemyView()}) {
+            view->getSkillQueue()->removeAllObjects();
+            for (Object* skill : *view->getSkillViews()) view->addSkill(static_cast<SkillActionView*>(skill));
+            for (int kind = 1; kind <= 6; ++kind) view->changeBallNum(kind, 4);
+        }
+        const double start = cpuMicros();
+        state.ResumeTiming();
+        layer->startHeroAction();
+        state.PauseTiming();
+        battle.frames.push_back(cpuMicros() - start);
+        if (!layer->attackQueue()->empty()) nodes += countNodes(layer->attackQueue()->at<HeroShowAction>(0));
+        AutoreleasePool::getInstance().drain();
+        state.ResumeTiming();
+    }
+    game->setConfigRegistry(nullptr);
+    state.counters["nodes_made"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kAvgIterations);
+    report(state, battle.frames, g_baselineMicros);
+}
+BENCHMARK(BM_AttackPhaseSpikeWithSkills)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
 void BM_WholeHeadlessBattle(benchmark::State& state) {
     Battle battle;

@@ -1,5 +1,7 @@
 #include "host/HostOptions.h"
 
+#include "host/autoplay/LessonWalker.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +33,8 @@ bool parseSeconds(const char* text, double& out) {
 
 const char* hostUsage() {
     return "usage: rilo-host [--package DIR] [--data DIR] [--keystore FILE] [--frame-size WxH] [--frames N] [--dt SECONDS]\n"
-           "                [--bridge-script FILE] [--scene testcard|fight] [--area ID] [--chapter INDEX] [--script FILE]\n"
+           "                [--bridge-script FILE] [--scene testcard|fight|lesson:NAME] [--area ID] [--chapter INDEX]\n"
+           "                [--script FILE]\n"
            "                [--screenshot FRAME:PATH]... [--screenshot-last PATH]\n"
            "                [--start-time SECONDS] [--shots DIR] [--summary-json FILE]\n";
 }
@@ -56,8 +59,11 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--script") {
             options.script = value;
         } else if (arg == "--scene") {
-            if (std::strcmp(value, "testcard") != 0 && std::strcmp(value, "fight") != 0) {
-                error = "unknown --scene " + std::string(value) + ", expected testcard or fight";
+            const std::string scene = value;
+            const bool lesson = scene.rfind("lesson:", 0) == 0 && autoplay::isLessonName(scene.substr(7));
+            if (scene != "testcard" && scene != "fight" && !lesson) {
+                error = "unknown --scene " + scene +
+                        ", expected testcard, fight or lesson:<fight|adventure|pvp|combine|reward|once>";
                 return false;
             }
             options.scene = value;

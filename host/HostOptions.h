@@ -19,7 +19,9 @@ struct HostOptions {
     long frames = 600;
     double dt = 1.0 / 60.0;
     std::string bridgeScript;  // answers of the fake Java side; empty: every method present
-    std::string scene;         // empty: the game's launch; "testcard": the test card; "fight": a chapter fight
+    // empty: the game's launch; "testcard": the test card; "fight": a chapter fight; "lesson:<name>":
+    // the game's launch, then that tutorial lesson once the game is entered
+    std::string scene;
     // The fight scene's chapter: the area's id (-1 the sample's first area) and the chapter's index in it.
     int areaId = -1;
     int chapterIndex = 0;

@@ -46,6 +46,7 @@
 #include "host/HostScript.h"
 #include "host/HostSteps.h"
 #include "host/HostSummary.h"
+#include "host/LessonScene.h"
 #include "host/bridge/FakeHostBridge.h"
 #include "net/QFResourceCenter.h"
 #include "platform/KeyStore.h"
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
 
     std::string dataDir;
     // The launch copies this one file out of the package itself, when the data directory lacks it.
-    const bool library = options.scene.empty() || options.scene == "fight";
+    const std::string lesson = rilo_host::LessonScene::lessonOf(options.scene);
+    const bool library = options.scene.empty() || options.scene == "fight" || !lesson.empty();
     std::unique_ptr<rilo_host::FightScene> fight;
     if (options.scene == "fight") fight = std::make_unique<rilo_host::FightScene>(options.areaId, options.chapterIndex);
     const bool clipWasThere =
@@ -260,6 +262,13 @@ int main(int argc, char** argv) {
         printRootLayers();
     }
 
+    // `--scene lesson:<name>`: the lesson starts once the game is entered.
+    engine::Retained<rilo_host::LessonScene> lessonScene;
+    if (library && !lesson.empty()) {
+        lessonScene.reset(new rilo_host::LessonScene(lesson));
+        lessonScene->release();
+    }
+
     // The script's runner: timed lines and steps, the stages' screenshots and records.
     rilo_host::StageSummary summary(options.shotsDir, bridge, saveFrame);
     recorder.addRequestListener([&summary](const std::string& action, orn::OrnASObject* arguments) {
@@ -319,6 +328,7 @@ int main(int argc, char** argv) {
         }
         const bool stepped = director->step(options.dt);
         ++ranFrames;
+        if (lessonScene) lessonScene->afterFrame(i + 1);
         if (endReason.empty() && !bridge->callsOf("exitCurGame").empty()) endReason = "exitCurGame";
         if (endReason.empty() && !bridge->callsOf("restartCurGame").empty()) endReason = "restartCurGame";
         if (!stepped && endReason.empty()) endReason = "director ended";
@@ -396,6 +406,8 @@ int main(int argc, char** argv) {
                 (states.empty() ? "" : ", ") + state.second + " (frame " + std::to_string(state.first) + ")";
         std::printf("start-up: states %s\n", states.empty() ? "none" : states.c_str());
         for (const std::string& line : startupLines) std::printf("%s\n", line.c_str());
+        if (lessonScene)
+            for (const std::string& line : lessonScene->summary()) std::printf("%s\n", line.c_str());
         const std::string stored =
             engine::UserDefault::getInstance().getStringForKey(ProtectedCredential::kSettingKey, "");
         std::printf("credential: %s\n", stored.empty()                        ? "none"
@@ -409,6 +421,7 @@ int main(int argc, char** argv) {
         recorder.detach();
     }
     if (!endReason.empty()) std::printf("ended: %s at frame %ld\n", endReason.c_str(), ranFrames);
+    lessonScene.reset();
     if (library) {
         shutdownGameLibrary();
         engine::resetLogSink();

@@ -3,8 +3,9 @@
 #include "battle/BattleTutorial.h"
 #include "screens/LibraryScreens.h"
 #include "screens/front/adventure/FightResultViewController.h"
+#include "screens/front/tutorial/SelectTutoView.h"
 #include "screens/front/tutorial/TutoHelper.h"
-#include "screens/front/TutoLayer.h"
+#include "screens/front/tutorial/TutoLayer.h"
 #include "screens/front/home/BottomView.h"
 #include "screens/front/home/HeadViewController.h"
 #include "screens/front/home/HomeViewController.h"
@@ -31,6 +32,7 @@ void registerFrontScreens() {
     registerScreenClass<FightResultViewController>("FightResultViewController");
     registerScreenClass<GameSetViewController>("GameSetViewController");
     registerScreenClass<TutoLayer>("TutoLayer");
+    registerScreenClass<SelectTutoView>("SelectTutoView");
     registerScreenClass<AnnouncementViewController>("AnnouncementViewController");
     registerScreenClass<GameNotifySetView>("GameNotifySetView");
     registerScreenClass<GamePasswordSetViewController>("GamePasswordSetViewController");

@@ -1,3 +1,5 @@
+#include "battle/HeroStatusLayer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroShowAction.h"
-#include "battle/HeroStatusLayer.h"
 #include "battle/HeroViewController.h"
 #include "data/Skill.h"
 #include "engine/base/Value.h"
@@ -52,8 +53,8 @@ public:
         for (int type = 1; type <= 10; ++type) {
             const int target = (type == 1 || type == 3 || type == 6 || type == 7) ? 1 : 2;
             const int code = target * 1000 + 900 + type;
-            rows += ", {\"gid\": " + std::to_string(2100 + type) + ", \"effectes\": [\"" + std::to_string(code) +
-                    "\"], \"speces\": [\"1,1\"], \"hasSkillAni\": 1}";
+            rows += ", {\"gid\": " + std::to_string(2100 + type) + ", \"effectes\": [\"" +
+                    std::to_string(code) + "\"], \"speces\": [\"1,1\"], \"hasSkillAni\": 1}";
         }
         rows += R"(, {"gid": 2111, "effectes": ["2908"], "hasSkillAni": 0})";
         rows += R"(, {"gid": 2120, "effectes": ["2910"], "hasSkillAni": 2})";
@@ -123,6 +124,26 @@ TEST_F(StatusEffects, ATouchBlockKeepsEveryTouchOffForItsLifetimeAndCountsWithAn
     EXPECT_NE(tap(cellCentre(2, 2)).taker(), nullptr) << "the board takes touches again";
 }
 
+TEST_F(StatusEffects, ABlockThatStartsDuringADragEndsTheDragAsOneMove) {
+    std::pair<int, int> from, to;
+    ASSERT_TRUE(findSwap(from, to));
+    const int finger = touches.begin(cellCentre(from.first, from.second));
+    step(3);
+    touches.move(finger, cellCentre(to.first, to.second));
+    step(3);
+    ASSERT_TRUE(battle->isDragging());
+    play(makeEffect(2108, 5.0f), playerView.get());
+    step();
+    EXPECT_FALSE(battle->isDragging()) << "switching touches off cancels the drag";
+    EXPECT_NE(battle->getStatus(), kStatusMove) << "the swap made counts as the move";
+    // The move's cascades play out; the lift of the finger then reaches nobody.
+    ASSERT_TRUE(stepUntilStatus(kStatusMove, 900));
+    touches.end(finger);
+    step();
+    EXPECT_EQ(battle->getStatus(), kStatusMove);
+    EXPECT_FALSE(battle->isDragging());
+}
+
 TEST_F(StatusEffects, TheMoveThatEndsEarlyEndsTheBlock) {
     engine::Retained<HeroStatusLayer> block(play(makeEffect(2108, 20.0f), playerView.get()));
     ASSERT_FALSE(touchesOn());
@@ -157,6 +178,9 @@ TEST_F(StatusEffects, AColumnLockHoldsTheFiveBallsOfItsColumnUntilItsEnd) {
         for (int row = 0; row < GameLayer::kRows; ++row)
             EXPECT_EQ(battle->ballAt(column, row)->locked, column == 4) << column << "," << row;
     EXPECT_FALSE(boardHeld()) << "a lock does not hold the board";
+    // The effect's layer lies below the battle's touches: the board still takes them.
+    const TouchResult during = tap(cellCentre(0, 0));
+    EXPECT_EQ(dynamic_cast<GameLayer*>(during.taker()), battle) << during.describe();
     QFXMovieClipInstance* clip = lock->getStage()->getMovieClipInstances().front();
     EXPECT_FLOAT_EQ(clip->getPositionX(), 4 * 52 + 30);
     EXPECT_FLOAT_EQ(clip->getPositionY(), 0);
@@ -213,7 +237,8 @@ TEST_F(StatusEffects, ClipEffectsMarkTheirCellsAndEndWhenTheirClipHasPlayed) {
     const auto& removalClips = removal->getStage()->getMovieClipInstances();
     ASSERT_EQ(removalClips.size(), 1u);
     for (int layer = 0; layer < 90; ++layer)
-        EXPECT_EQ(removalClips[0]->isLayerShown(layer), layer == 32 || layer == 33 || layer == 84 || layer == 85)
+        EXPECT_EQ(removalClips[0]->isLayerShown(layer),
+                  layer == 32 || layer == 33 || layer == 84 || layer == 85)
             << layer;
     EXPECT_TRUE(boardHeld());
 
@@ -278,6 +303,32 @@ TEST_F(StatusEffects, TheParticleEffectRepeatsItsSequenceAsItsOwnChildUntilItEnd
     EXPECT_EQ(effectsOnTop(), 0);
 }
 
+class DrawnStatusEffects : public StatusEffects {
+protected:
+    DrawnStatusEffects() : StatusEffects(drawn()) {}
+};
+
+TEST_F(DrawnStatusEffects, AnEffectMarksOnlyItsOwnCellsOnScreen) {
+    step(2);
+    frame = testing_support::readFramebuffer();
+    const engine::Point marked = HeroStatusLayer::cellCentre(1, 2);
+    const engine::Point other = HeroStatusLayer::cellCentre(4, 1);
+    const testing_support::Rgba markedBefore = pixel(marked.x, marked.y);
+    const testing_support::Rgba otherBefore = pixel(other.x, other.y);
+    HeroStatusLayer* removal = makeEffect(2104, 30.0f);
+    addCell(removal, 1, 2);
+    engine::Retained<HeroStatusLayer> effect(play(removal, enemyView.get()));
+    step(1);
+    frame = testing_support::readFramebuffer();
+    EXPECT_NE(pixel(marked.x, marked.y), markedBefore) << "the cell's mark is drawn";
+    EXPECT_EQ(pixel(other.x, other.y), otherBefore) << "no other cell is marked";
+    frames(1.0);
+    ASSERT_TRUE(effect->isEnded());
+    step(1);
+    frame = testing_support::readFramebuffer();
+    EXPECT_EQ(pixel(marked.x, marked.y), markedBefore) << "the mark has gone with its effect";
+}
+
 // --- never outliving the battle ---
 
 struct BattleEnd {
@@ -325,7 +376,8 @@ TEST_P(EffectsAtTheBattlesEnd, NoEffectSurvivesTheBattle) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWayOut, EffectsAtTheBattlesEnd,
-    testing::Values(BattleEnd{"quitChapter", [](StatusEffects&) { GameData::getInstance()->quitChapter(-1, true); }},
+    testing::Values(BattleEnd{"quitChapter",
+                              [](StatusEffects&) { GameData::getInstance()->quitChapter(-1, true); }},
                     BattleEnd{"status1000", [](StatusEffects& f) { f.battle->chageStatus(kStatusEnd); }},
                     BattleEnd{"quitButton",
                               [](StatusEffects& f) {

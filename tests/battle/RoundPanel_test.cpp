@@ -5,6 +5,7 @@
 #include "app/GameData.h"
 #include "battle/GameLayer.h"
 #include "battle/HeroViewController.h"
+#include "battle/NumberChangeAction.h"
 #include "data/Skill.h"
 #include "data/SkillConfig.h"
 #include "engine/platform/AudioEngine.h"
@@ -120,6 +121,8 @@ TEST_F(RoundPanel, AValueReplaysItsBallCounterWhoseChangeEventShowsTheRoundCount
     EXPECT_EQ(shown(battle->panelCounter(4)), (std::vector<int>{0, 10, 27, 30}));
     EXPECT_EQ(shown(battle->panelCounter(5)), (std::vector<int>{1, 13, 20, 30}));
     EXPECT_EQ(shown(battle->panelCounter(1)), (std::vector<int>{0, 10, 20, 30})) << "not replayed";
+    EXPECT_EQ(NumberChangeAction::digitLayers(1234), (std::vector<int>{9, 19, 29, 30})) << "three places";
+    EXPECT_EQ(NumberChangeAction::digitLayers(-3), (std::vector<int>{0, 10, 20, 30}));
     // The board's counting replays its kind too, and kinds outside 1 to 5 play nothing.
     playerView->ball2 = 4;
     battle->showNumChangeAni(2);

@@ -18,9 +18,11 @@ std::string quoted(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::string SkillFixture::row(int gid, const std::vector<std::string>& codes, const std::vector<std::string>& values,
+std::string SkillFixture::row(int gid, const std::vector<std::string>& codes,
+                              const std::vector<std::string>& values,
                               const std::vector<std::string>& releaseTimes, const std::string& more) {
-    return "{\"gid\": " + std::to_string(gid) + ", \"maxLevel\": 10, \"consumed\": 5, \"effectes\": " + quoted(codes) +
+    return "{\"gid\": " + std::to_string(gid) +
+           ", \"maxLevel\": 10, \"consumed\": 5, \"effectes\": " + quoted(codes) +
            ", \"speces\": " + quoted(values) + ", \"releaseTime\": " + quoted(releaseTimes) +
            (more.empty() ? "" : ", " + more) + "}";
 }
@@ -39,9 +41,10 @@ std::string SkillFixture::skillRows() const {
     return text;
 }
 
-void SkillFixture::withRows(const std::vector<std::string>& rows, const std::string& systemMembers) {
+void SkillFixture::withRows(const std::vector<std::string>& rows, const std::string& systemMembers,
+                            int enemyHp) {
     rows_ = rows;
-    remake(systemMembers);
+    remake(systemMembers, enemyHp);
 }
 
 SkillViewController* SkillFixture::enemySkill() const {

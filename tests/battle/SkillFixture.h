@@ -21,10 +21,13 @@ protected:
 public:
     // A row of one kind: its effect codes with their "a,b" values, its release times and more
     // members ("\"needHero\": 1").
-    static std::string row(int gid, const std::vector<std::string>& codes, const std::vector<std::string>& values,
-                           const std::vector<std::string>& releaseTimes = {"41"}, const std::string& more = "");
-    // The fight made again with these rows (by kind) and SystemConfig members.
-    void withRows(const std::vector<std::string>& rows, const std::string& systemMembers = "");
+    static std::string row(int gid, const std::vector<std::string>& codes,
+                           const std::vector<std::string>& values,
+                           const std::vector<std::string>& releaseTimes = {"41"},
+                           const std::string& more = "");
+    // The fight made again with these rows (by kind), SystemConfig members and the enemy's HP.
+    void withRows(const std::vector<std::string>& rows, const std::string& systemMembers = "",
+                  int enemyHp = 1500);
     SkillViewController* enemySkill() const;
     // Starts the node and steps until it has finished; false when it never did.
     bool play(HeroShowAction* node, int maxFrames = 900);

@@ -17,7 +17,8 @@ class SkillMovePhase : public SkillFixture {
 public:
     int count(char kind) const {
         int n = 0;
-        for (const std::string& line : boardRows()) n += static_cast<int>(std::count(line.begin(), line.end(), kind));
+        for (const std::string& line : boardRows())
+            n += static_cast<int>(std::count(line.begin(), line.end(), kind));
         return n;
     }
     std::size_t sounds(const std::string& sound) const {
@@ -82,7 +83,8 @@ TEST_F(SkillMovePhase, ARoundReleaseSkillAtTheFoeIsAnnouncedOnlyOnlineOutsideThe
     const AnnounceCase cases[] = {
         {0, 1, false, true}, {1, 1, false, false}, {0, 0, false, false}, {0, 1, true, false}};
     for (const AnnounceCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "skill " << c.skill << " mode " << c.mode << " tutorial " << c.tutorial);
+        SCOPED_TRACE(testing::Message()
+                     << "skill " << c.skill << " mode " << c.mode << " tutorial " << c.tutorial);
         withRows({row(2001, {"2110"}, {"0.8,0"}, {"70"}), row(2002, {"1110"}, {"1.2,0"}, {"70"})});
         battle->setMoveTimeLeft(20.0f);
         setBoard(kBoard);

@@ -1,13 +1,15 @@
+#include "battle/SkillViewController.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
 #include "app/GameData.h"
+#include "battle/BallViewController.h"
 #include "battle/GameLayer.h"
 #include "battle/Hero.h"
 #include "battle/HeroViewController.h"
-#include "battle/SkillViewController.h"
 #include "data/Numbers.h"
 #include "data/Skill.h"
 #include "data/SkillConfig.h"
@@ -15,6 +17,7 @@
 #include "tests/battle/SkillFixture.h"
 #include "tests/support/LogCapture.h"
 #include "ui/movieclip/QFXMovieClipStage.h"
+#include "ui/particles/QFPPLayer.h"
 
 namespace battle_test {
 namespace {
@@ -52,15 +55,15 @@ struct ConditionCase {
 TEST_F(Skills, StartConditionsFollowTheCategoryTable) {
     withRows({row(2001, {"1110"}, {"0.3,0"})});
     const ConditionCase cases[] = {
-        {1110, 41, 0, 0, 0, true},   {1130, 41, 0, 0, 0, true},  {1160, 41, 0, 0, 0, true},
-        {1170, 41, 5, 5, 5, false},  {1122, 41, 0, 1, 0, true},  {1122, 41, 1, 0, 1, false},
-        {1120, 42, 1, 0, 0, true},   {1120, 52, 1, 0, 0, false}, {1120, 52, 0, 1, 0, true},
-        {1120, 62, 0, 0, 1, true},   {1120, 41, 1, 1, 1, false}, {1124, 42, 9, 9, 9, false},
-        {1210, 41, 0, 0, 0, true},   {1220, 41, 0, 0, 0, false}, {1340, 41, 0, 0, 0, true},
-        {1400, 43, 1, 0, 0, true},   {1400, 42, 1, 0, 0, false}, {1403, 41, 0, 0, 2, true},
-        {1720, 41, 0, 3, 3, false},  {1720, 41, 2, 0, 0, true},  {1720, 51, 0, 2, 0, true},
-        {1720, 61, 0, 0, 0, false},  {1850, 41, 0, 0, 0, true},  {1830, 52, 0, 1, 0, true},
-        {1830, 42, 0, 1, 0, false},  {1840, 41, 0, 0, 0, true},  {1010, 41, 5, 5, 5, false},
+        {1110, 41, 0, 0, 0, true},  {1130, 41, 0, 0, 0, true},  {1160, 41, 0, 0, 0, true},
+        {1170, 41, 5, 5, 5, false}, {1122, 41, 0, 1, 0, true},  {1122, 41, 1, 0, 1, false},
+        {1120, 42, 1, 0, 0, true},  {1120, 52, 1, 0, 0, false}, {1120, 52, 0, 1, 0, true},
+        {1120, 62, 0, 0, 1, true},  {1120, 41, 1, 1, 1, false}, {1124, 42, 9, 9, 9, false},
+        {1210, 41, 0, 0, 0, true},  {1220, 41, 0, 0, 0, false}, {1340, 41, 0, 0, 0, true},
+        {1400, 43, 1, 0, 0, true},  {1400, 42, 1, 0, 0, false}, {1403, 41, 0, 0, 2, true},
+        {1720, 41, 0, 3, 3, false}, {1720, 41, 2, 0, 0, true},  {1720, 51, 0, 2, 0, true},
+        {1720, 61, 0, 0, 0, false}, {1850, 41, 0, 0, 0, true},  {1830, 52, 0, 1, 0, true},
+        {1830, 42, 0, 1, 0, false}, {1840, 41, 0, 0, 0, true},  {1010, 41, 5, 5, 5, false},
     };
     for (const ConditionCase& c : cases) {
         setBalls(playerView.get(), c.melee, c.ranged, c.magic);
@@ -141,8 +144,9 @@ TEST_F(Skills, ATableEnemysSpDrainTakesThePlayersSpAndGivesItNoneWhileOnlineBoth
 }
 
 TEST_F(Skills, AgainstATableEnemyBallAndOtherEffectsBecomeAgilityAndDexterityChanges) {
-    withRows({row(2001, {"2510"}, {"3,0"}), row(2005, {"1610"}, {"1.5,0"})},
-             "\"skillAtkAgiUp\": 0.3, \"skillAtkDexUp\": 0.4, \"skillAtkAgiUp1\": 0.1, \"skillAtkDexUp1\": 0.2");
+    withRows(
+        {row(2001, {"2510"}, {"3,0"}), row(2005, {"1610"}, {"1.5,0"})},
+        "\"skillAtkAgiUp\": 0.3, \"skillAtkDexUp\": 0.4, \"skillAtkAgiUp1\": 0.1, \"skillAtkDexUp1\": 0.2");
     const std::vector<std::string> board = boardRows();
     HeroShowAction* slow = release(icon(0), 41);
     EXPECT_FLOAT_EQ(enemyView->agilityFactor, (1.0f - 0.1f) * 0.8f);
@@ -167,6 +171,20 @@ TEST_F(Skills, AgainstATableEnemyBallAndOtherEffectsBecomeAgilityAndDexterityCha
     release(icon(0), 41);
     EXPECT_FLOAT_EQ(enemyView->agilityFactor, before);
     EXPECT_EQ(boardRows(), board);
+}
+
+TEST_F(Skills, AnEnemysBallChangeAimedAtThePlayerChangesThePlayersBoard) {
+    withRows({row(2005, {"2521"}, {"2,0"})});
+    setBoard({"111222", "333444", "555111", "222333", "444555"});
+    battle->setMoveTimeLeft(30.0f);
+    HeroShowAction* answer = release(enemySkill(), 41);
+    EXPECT_EQ(countType(answer, kShowBallChange), 2);
+    EXPECT_EQ(countType(answer, kShowSound), 1);
+    for (HeroShowAction* node : nodes(answer)) {
+        if (node->actionType != kShowBallChange) continue;
+        EXPECT_EQ(node->ball->kind, 2);
+        EXPECT_EQ(node->argB, 1);
+    }
 }
 
 TEST_F(Skills, AnEnemysSpecialTypeSixOnItsOwnFighterDoesNothing) {
@@ -202,21 +220,33 @@ TEST_F(Skills, EachCategoryChangesItsFactorOrCountAndMakesItsNode) {
         {"1112", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor2; }, 1.5f, kShowAttributeChange, 2},
         {"1117", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor; }, 1.0f, kShowAttributeChange, 0},
         {"1137", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor3; }, 1.5f, kShowAttributeChange, 7},
-        {"1160", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor4; }, 1.2f, kShowAttributeChange, 17},
-        {"1163", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor3; }, 1.2f, kShowAttributeChange, 20},
+        {"1160", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor4; }, 1.2f, kShowAttributeChange,
+         17},
+        {"1163", "1.2,0", 41, 0, 0, 0, 0, [](V v) { return v.attributeFactor3; }, 1.2f, kShowAttributeChange,
+         20},
         {"2210", "0.5,0", 41, 0, 0, 0, 1, [](V v) { return v.defenceFactor; }, 0.5f, kShowAttributeChange, 4},
-        {"1230", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.agilityFactor; }, 1.3f, kShowAttributeChange, 14},
-        {"1240", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.dexterityFactor; }, 1.3f, kShowAttributeChange, 15},
+        {"1230", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.agilityFactor; }, 1.3f, kShowAttributeChange,
+         14},
+        {"1240", "1.3,0", 41, 0, 0, 0, 0, [](V v) { return v.dexterityFactor; }, 1.3f, kShowAttributeChange,
+         15},
         {"1610", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.spFactor; }, 1.5f, kShowAttributeChange, 8},
         {"1620", "2,0", 41, 0, 0, 0, 0, [](V v) { return v.comboFactor; }, 2.0f, kShowAttributeChange, 9},
-        {"1630", "2.5,0", 41, 0, 0, 0, 0, [](V v) { return float(v.typeBallCount); }, 2.0f, kShowAttributeChange, 16},
-        {"1650", "0.7,0", 41, 0, 0, 0, 0, [](V v) { return v.counterDamageCap; }, 0.7f, kShowAttributeChange, 11},
+        {"1630", "2.5,0", 41, 0, 0, 0, 0, [](V v) { return float(v.typeBallCount); }, 2.0f,
+         kShowAttributeChange, 16},
+        {"1650", "0.7,0", 41, 0, 0, 0, 0, [](V v) { return v.counterDamageCap; }, 0.7f, kShowAttributeChange,
+         11},
         {"1670", "1.4,0", 41, 0, 0, 0, 0, [](V v) { return v.agilityFactor; }, 1.4f, kShowAttributeChange, 6},
         {"1680", "0.5,0", 41, 0, 0, 0, 0, [](V v) { return v.grayValue; }, 0.0f, kShowAttributeChange, 13},
-        {"1721", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return v.attackFactor1; }, 1.5f, kShowAttackAttribute, -1},
-        {"1720", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return float(v.attackAttribute3); }, 2.0f, kShowAttackAttribute, -1},
-        {"1853", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor3; }, 1.5f * (1 + 0.0f + 0.0f), kShowAttributeChange, 3},
+        {"1721", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return v.attackFactor1; }, 1.5f, kShowAttackAttribute,
+         -1},
+        {"1720", "1.5,0", 41, 2, 0, 0, 0, [](V v) { return float(v.attackAttribute3); }, 2.0f,
+         kShowAttackAttribute, -1},
+        {"1853", "1.5,0", 41, 0, 0, 0, 0, [](V v) { return v.attackFactor3; }, 1.5f * (1 + 0.0f + 0.0f),
+         kShowAttributeChange, 3},
         {"1411", "2,0", 43, 3, 0, 0, 0, [](V v) { return float(v.ball1); }, 3.0f, kShowSequence, -1},
+        // The drain takes its owner's base melee attack x 0.5 from the foe at once.
+        {"1311", "0.5,0", 41, 0, 0, 0, 1, [](V v) { return float(v.getHero()->getCurHp()); }, 1450.0f,
+         kShowAttributeChange, 5},
     };
     for (const EffectCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -231,11 +261,28 @@ TEST_F(Skills, EachCategoryChangesItsFactorOrCountAndMakesItsNode) {
         if (c.nodeType == kShowAttributeChange) {
             HeroShowAction* node = attributeNode(answer, c.nodeAttribute);
             ASSERT_NE(node, nullptr);
-            EXPECT_EQ(node->getFighter(), static_cast<BoardFighter*>(c.side == 0 ? playerView.get() : enemyView.get()));
+            EXPECT_EQ(node->getFighter(),
+                      static_cast<BoardFighter*>(c.side == 0 ? playerView.get() : enemyView.get()));
         } else {
             EXPECT_GE(countType(answer, c.nodeType), 1);
         }
     }
+}
+
+TEST_F(Skills, FactorsByKindAndByTheFoesQueueReadTheNextValues) {
+    withRows({row(2001, {"1861"}, {"2,0", "1.5,0", "3,0"}), row(2002, {"1871"}, {"0.5,0", "0.2,0"})});
+    playerView->getHero()->setCType(1);
+    enemyView->getHero()->setCType(2);
+    release(icon(0), 41);
+    EXPECT_FLOAT_EQ(playerView->attackFactor1, 2.0f * 1.5f) << "own kind matches, the foe's does not";
+    enemyView->getHero()->setCType(1);
+    release(icon(0), 41);
+    EXPECT_FLOAT_EQ(playerView->attackFactor1, 3.0f * 9.0f);
+    enemyView->queuedSkillCount = 2;
+    HeroShowAction* answer = release(icon(1), 41);
+    EXPECT_FLOAT_EQ(playerView->attackFactor1, 27.0f * 1.2f);
+    ASSERT_NE(attributeNode(answer, 1), nullptr);
+    EXPECT_FLOAT_EQ(attributeNode(answer, 1)->value, 1.2f);
 }
 
 TEST_F(Skills, AnOddBallConversionTakesOneMoreThanAskedAndCreditsItsKind) {
@@ -341,7 +388,8 @@ TEST_F(Skills, AMultiHitOfCountOneIsASequenceWithoutHitsAndCountThreeHitsTwice) 
     HeroShowAction* none = release(icon(0), 43);
     EXPECT_EQ(countType(none, kShowSequence), 1);
     EXPECT_EQ(countType(none, kShowAttack), 0);
-    const int damage = truncateToInt(static_cast<float>(playerView->computerDamage(enemyView.get(), 1)) * 0.5f);
+    const int damage =
+        truncateToInt(static_cast<float>(playerView->computerDamage(enemyView.get(), 1)) * 0.5f);
     enemyView->getHero()->initBeforeAttack();
     HeroShowAction* two = release(icon(1), 43);
     EXPECT_EQ(countType(two, kShowAttack), 2);
@@ -362,7 +410,8 @@ TEST_F(Skills, TheSkillPackageLoadsAtZ10100AndItsMainClipEndsTheStartNode) {
     HeroShowAction* answer = release(icon(0), 41);
     ASSERT_TRUE(play(answer));
     EXPECT_EQ(stage->getZOrder(), 250) << "reordered to the row's z order when it played";
-    EXPECT_EQ(stage->getMovieClipInstanceByTag(icon(0)->getSkillTag()), nullptr) << "the clip is gone at its end";
+    EXPECT_EQ(stage->getMovieClipInstanceByTag(icon(0)->getSkillTag()), nullptr)
+        << "the clip is gone at its end";
     icon(0)->movieClipFinish("skill.46");
     EXPECT_EQ(stage->getZOrder(), 199);
 }
@@ -383,6 +432,66 @@ TEST_F(Skills, ASkillWhosePackageIsMissingLogsItAndStillActs) {
     EXPECT_TRUE(start->isFinished()) << "its start node finishes at once";
     EXPECT_TRUE(play(answer));
     EXPECT_FLOAT_EQ(playerView->attackFactor, 1.2f);
+}
+
+HeroShowAction* startNode(HeroShowAction* root) {
+    for (HeroShowAction* node : SkillFixture::nodes(root))
+        if (node->actionType == kShowSkillStart) return node;
+    return nullptr;
+}
+
+TEST_F(Skills, ASequenceSkillEndsItsStartNodeAtFrameTenAndAMissingSequenceAtOnce) {
+    // 2002 has its sequence in the pack; 2005 has none.
+    withRows({row(2002, {"1110"}, {"1.2,0"}, {"41"}, "\"hasSkillAni\": 2"),
+              row(2005, {"1110"}, {"1.2,0"}, {"41"}, "\"hasSkillAni\": 2")});
+    HeroShowAction* answer = release(icon(1), 41);
+    HeroShowAction* start = startNode(answer);
+    ASSERT_NE(start, nullptr);
+    answer->startAction();
+    EXPECT_EQ(icon(1)->getParticleLayer()->getPPNodeCount(), 1u);
+    int frames = 0;
+    while (!start->isFinished() && frames < 120) {
+        step();
+        answer->isFinish();
+        ++frames;
+    }
+    EXPECT_GE(frames, 9) << "it waits for the sequence's frame 10";
+    EXPECT_LE(frames, 13);
+
+    HeroShowAction* missing = release(enemySkill(), 41);
+    missing->startAction();
+    missing->isFinish();
+    EXPECT_TRUE(startNode(missing)->isFinished()) << "no sequence: the node ends at once";
+    EXPECT_EQ(enemySkill()->getParticleLayer()->getPPNodeCount(), 0u);
+}
+
+TEST_F(Skills, IconStatesPlayTheirTransitionOnceAndThenHold) {
+    withRows({});
+    SkillViewController* skill = icon(0);
+    ASSERT_EQ(skill->getIconState(), SkillViewController::kIconStateAvailable);
+    skill->skillIconUnavailable();
+    EXPECT_EQ(skill->getIconState(), SkillViewController::kIconStateUnavailable);
+    ASSERT_NE(skill->iconClip(), nullptr);
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.enable.disable");
+    skill->movieClipFinish("skill.enable.disable");
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.disable") << "state 1 then holds";
+    skill->skillIconAvailable();
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.disable.enable");
+    skill->movieClipFinish("skill.disable.enable");
+    EXPECT_EQ(skill->iconClip()->getName(), "skill.enable");
+    EXPECT_EQ(skill->getIconState(), SkillViewController::kIconStateAvailable);
+}
+
+TEST_F(Skills, TheAttackAddIsTheDefendersFactorAgainstAnOwnedHeroElseTheAttackersOwn) {
+    withRows({});
+    enemyView->getHero()->setHeroAttackFactor(1.5f);
+    playerView->getHero()->setEnermyAttackFactor(3.0f);
+    ASSERT_EQ(playerView->getHero()->getPlayerHero(), nullptr) << "the fixture's hero is a plain record";
+    EXPECT_FLOAT_EQ(icon(0)->getAttackAdd(enemyView.get()), 3.0f);
+    playerView->getHero()->setPlayerHero(ownedHero());
+    EXPECT_FLOAT_EQ(icon(0)->getAttackAdd(enemyView.get()), 1.5f);
+    enemyView->getHero()->setEnermyAttackFactor(0.0f);
+    EXPECT_FLOAT_EQ(enemySkill()->getAttackAdd(playerView.get()), 1.0f) << "0 counts as 1";
 }
 
 TEST_F(Skills, TheEndOfTheReleaseClipRearmsTheShapeWaitAndRefreshesTheIcon) {

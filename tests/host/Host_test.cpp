@@ -248,8 +248,40 @@ TEST_F(HostProgram, UnloadableFilesAreListedAndTheRestStillDraws) {
     EXPECT_EQ(run.out.find("draw calls per frame: last 0"), std::string::npos) << run.out;
 }
 
+// The README's script for the reward lesson: three taps through its steps to the 5500 dialog, whose
+// OK (the left button of the dialog at (100, 185)) opens the reminders.
+constexpr const char* kRewardScript = "2.0 tap 24 24\n2.5 tap 24 24\n3.0 tap 24 24\n4.0 tap 100 185\n";
+
+TEST_F(HostProgram, TheRewardLessonIsTappedThroughToItsEndDialog) {
+    dir.write("reward.txt", kRewardScript);
+    HostRun run = runHost("--scene lesson:reward --frames 300 --data " + dir.file("data") + " --script " +
+                          dir.file("reward.txt") + " --screenshot 130:" + dir.file("step2.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("lesson: reward started at frame"), std::string::npos) << run.out;
+    const std::size_t dialog = run.out.find("lesson: posted TUTO_POP_CONTINUE_DIALOG at frame 180");
+    const std::size_t home = run.out.find("lesson: posted SHOW_HOME_VIEW at frame 240");
+    const std::size_t reminders = run.out.find("lesson: posted SHOW_HOME_SYSTIPS_VIEW at frame 240");
+    ASSERT_NE(dialog, std::string::npos) << run.out;
+    ASSERT_NE(home, std::string::npos) << run.out;
+    ASSERT_NE(reminders, std::string::npos) << run.out;
+    EXPECT_LT(dialog, home);
+    EXPECT_LT(home, reminders);
+    EXPECT_NE(run.out.find("lesson: stage 9999"), std::string::npos) << "the lesson has ended";
+
+    // Step 2 dims around (85, 93, 106, 72): the town (90, 140, 120) clear inside, darkened outside.
+    engine::Image* shot = engine::Image::createWithImageFile(dir.file("step2.png"));
+    ASSERT_NE(shot, nullptr);
+    auto near = [](const Rgba& p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 6 && std::abs(p.g - g) <= 6 && std::abs(p.b - b) <= 6;
+    };
+    for (auto [x, y] : {std::pair{200, 650}, std::pair{350, 760}, std::pair{276, 700}})
+        EXPECT_TRUE(near(pixel(shot, x, y), 90, 140, 120)) << "clear at " << x << ", " << y;
+    for (auto [x, y] : {std::pair{276, 800}, std::pair{150, 700}, std::pair{420, 700}, std::pair{276, 600}})
+        EXPECT_TRUE(near(pixel(shot, x, y), 37, 58, 49)) << "dimmed at " << x << ", " << y;
+}
+
 TEST_F(HostProgram, BadOptionsAreRefusedWithTheUsage) {
-    for (const char* bad : {"--scene nothing", "--screenshot 0:x.png", "--screenshot 3",
+    for (const char* bad : {"--scene nothing", "--scene lesson:nothing", "--scene lesson:", "--screenshot 0:x.png", "--screenshot 3",
                             "--screenshot 2:", "--screenshot x:y.png", "--screenshot-last", "--keystore \"\""}) {
         HostRun run = runHost(bad);
         EXPECT_EQ(run.exitCode, 2) << bad << "\n" << run.out;

@@ -105,27 +105,6 @@ void GameLocaleSetView::chooseRow(int row) {
     }
 }
 
-// --- touches go on to the table -------------------------------------------------------------------
-
-bool GameLocaleSetView::ccTouchBegan(engine::Touch* touch, engine::Event* event) {
-    if (!CustomerLayer::ccTouchBegan(touch, event)) return false;
-    tableView->ccTouchBegan(touch, event);
-    return true;
-}
-
-void GameLocaleSetView::ccTouchMoved(engine::Touch* touch, engine::Event* event) {
-    tableView->ccTouchMoved(touch, event);
-}
-
-void GameLocaleSetView::ccTouchEnded(engine::Touch* touch, engine::Event* event) {
-    engine::Retained<GameLocaleSetView> keep(this);
-    tableView->ccTouchEnded(touch, event);
-}
-
-void GameLocaleSetView::ccTouchCancelled(engine::Touch* touch, engine::Event* event) {
-    tableView->ccTouchCancelled(touch, event);
-}
-
 // --- the table ------------------------------------------------------------------------------------
 
 engine::Size GameLocaleSetView::cellSizeForTable(engine::TableView*) {
@@ -133,35 +112,21 @@ engine::Size GameLocaleSetView::cellSizeForTable(engine::TableView*) {
 }
 
 unsigned GameLocaleSetView::numberOfCellsInTableView(engine::TableView*) {
-    return languageTitles ? static_cast<unsigned>(languageTitles->count()) : 0u;
+    return rowCount(languageTitles);
 }
 
 engine::TableViewCell* GameLocaleSetView::tableCellAtIndex(engine::TableView* table, unsigned idx) {
     engine::TableViewCell* cell = table->dequeueCell();
     if (!cell) {
-        cell = engine::TableViewCell::create();
-        if (engine::Sprite* background = engine::Sprite::create(kCellBackground)) {
-            background->setPosition(kBackgroundPosition);
-            background->setTag(kBackgroundTag);
-            cell->addChild(background);
-        }
-        engine::LabelTTF* title =
-            engine::LabelTTF::create("", FONT_ZH_USE, kTitleFontSize, kTitleSize,
-                                     engine::TextHAlignment::Center, engine::TextVAlignment::Center);
-        title->setPosition(kTitlePosition);
-        title->setTag(kTitleTag);
-        cell->addChild(title);
+        cell = makeTitledCell({kCellBackground, kBackgroundPosition, kBackgroundTag, kTitleSize, kTitlePosition,
+                               kTitleFontSize, kTitleTag});
         if (engine::Sprite* mark = engine::Sprite::create(kMark)) {
             mark->setPosition(kMarkPosition);
             mark->setTag(kMarkTag);
             cell->addChild(mark);
         }
     }
-    auto* text = idx < numberOfCellsInTableView(table)
-                     ? dynamic_cast<engine::String*>(languageTitles->objectAtIndex(idx))
-                     : nullptr;
-    if (auto* title = dynamic_cast<engine::LabelTTF*>(cell->getChildByTag(kTitleTag)))
-        title->setString(text ? text->getString() : std::string());
+    setRowTitle(cell, kTitleTag, languageTitles, idx);
     if (engine::Node* mark = cell->getChildByTag(kMarkTag))
         mark->setVisible(static_cast<int>(idx) == selectedRow);
     return cell;

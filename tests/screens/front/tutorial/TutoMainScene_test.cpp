@@ -108,12 +108,13 @@ TEST_F(TutorialSceneTest, TheFirstFightLessonOfANewPlayer) {
     EXPECT_FALSE(overlay()->isVisible());
 }
 
-TEST_F(TutorialSceneTest, TheDirectorIsNoLongerAPlaceholder) {
+TEST_F(TutorialSceneTest, NeitherTheDirectorNorTheOverlayIsAPlaceholder) {
     std::ifstream in(std::string(RILO_SOURCE_DIR) + "/screens/PLACEHOLDERS.md");
     ASSERT_TRUE(in);
     const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(list.find("screens/front/TutoLayer"), std::string::npos) << "the list was read";
+    EXPECT_NE(list.find("# Placeholder screens"), std::string::npos) << "the list was read";
     EXPECT_EQ(list.find("TutoHelper"), std::string::npos);
+    EXPECT_EQ(list.find("TutoLayer"), std::string::npos);
 }
 
 }  // namespace
