@@ -444,8 +444,8 @@ TEST_F(Skills, ASequenceSkillEndsItsStartNodeAtFrameTenAndAMissingSequenceAtOnce
     // 2002 has its sequence in the pack; 2005 has none.
     withRows({row(2002, {"1110"}, {"1.2,0"}, {"41"}, "\"hasSkillAni\": 2"),
               row(2005, {"1110"}, {"1.2,0"}, {"41"}, "\"hasSkillAni\": 2")});
-    HeroShowAction* answer = release(icon(1), 41);
-    HeroShowAction* start = startNode(answer);
+    engine::Retained<HeroShowAction> answer(release(icon(1), 41));
+    HeroShowAction* start = startNode(answer.get());
     ASSERT_NE(start, nullptr);
     answer->startAction();
     EXPECT_EQ(icon(1)->getParticleLayer()->getPPNodeCount(), 1u);
