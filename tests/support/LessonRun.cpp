@@ -3,8 +3,6 @@
 #include <string>
 
 #include "app/GameData.h"
-#include "app/ScreenFactory.h"
-#include "app/ScreenRoles.h"
 #include "battle/GameLayer.h"
 #include "engine/base/Format.h"
 #include "engine/core/Director.h"
@@ -18,31 +16,6 @@
 namespace testing_support {
 
 namespace {
-
-int& openedCount() {
-    static int count = 0;
-    return count;
-}
-
-class ResultScreenStandIn : public CustomerLayer, public FightResultScreenRole {
-public:
-    CUSTOMER_LAYER_CREATE(ResultScreenStandIn)
-    bool init() override {
-        if (!CustomerLayer::init()) return false;
-        engine::NotificationCenter::getInstance().addObserver(
-            this, callfuncO_selector(ResultScreenStandIn::closeOnLesson), "TUTO_CLOSE_FIGHT_RESULT", nullptr);
-        return true;
-    }
-    ~ResultScreenStandIn() override { engine::NotificationCenter::getInstance().removeAllObservers(this); }
-    void initWithResult(orn::OrnASObject*, int) override {
-        ++openedCount();
-        // The once-only lesson's step 16 waits for this screen to open.
-        TutoHelper* director = TutoHelper::getInstance();
-        if (director->isOnceTuto()) director->showNextStep();
-    }
-    void removeFromView() override { removeFromParentAndCleanup(true); }
-    void closeOnLesson(engine::Object*) { removeFromView(); }
-};
 
 std::string describeScreens() {
     std::string text;
@@ -76,22 +49,8 @@ const std::vector<StandInRow>& standInRows() {
         {"combine", 30, "TUTO_ENHANCE_EQUIP_SUCC", "CombineResultViewController"},
         {"once", 5, "TUTO_OPEN_GACHA_SUCC", "GachaViewController"},
         {"once", 13, "TUTO_SAVE_HERO_EQUIP_SUCC", "MyHeroViewController"},
-        // The fight result screen: the stand-in registered under its name does steps 16 and 17.
-        {"once", 16, "result-screen", "FightResultViewController"},
-        {"once", 17, "result-screen", "FightResultViewController"},
     };
     return rows;
-}
-
-void registerResultScreenStandIn() {
-    openedCount() = 0;
-    registerScreenFactory("FightResultViewController", [](int priority) -> engine::Layer* {
-        return ResultScreenStandIn::create(priority);
-    });
-}
-
-int resultScreenStandInsOpened() {
-    return openedCount();
 }
 
 bool LessonRun::react(const autoplay::WalkStep& step) {
@@ -100,8 +59,6 @@ bool LessonRun::react(const autoplay::WalkStep& step) {
         const std::string action = row.action;
         const std::string used = engine::formatString("%s %d: %s (%s)", row.lesson, row.step, row.action, row.screen);
         if (rowsUsed.empty() || rowsUsed.back() != used) rowsUsed.push_back(used);
-        // The result screen's rows act through the registered stand-in; the walker does the rest.
-        if (action == "result-screen") return false;
         if (step.attempt > 0) return true;  // once per step
         if (action == "next")
             TutoHelper::getInstance()->showNextStep();

@@ -14,7 +14,7 @@ class TouchInjector;
 struct StandInRow {
     const char* lesson;
     int step;
-    const char* action;  // a notification to post, "next" (showNextStep) or "result-screen"
+    const char* action;  // a notification to post, or "next" (showNextStep)
     const char* screen;  // the class that will do it
 };
 
@@ -36,10 +36,5 @@ private:
     std::function<void(int)> frames_;
     int lastMoveRound_ = -1;
 };
-
-// A recording stand-in of the fight result screen, made by the factory under its name: it calls
-// showNextStep when it opens during the once-only lesson, and closes on "TUTO_CLOSE_FIGHT_RESULT".
-void registerResultScreenStandIn();
-int resultScreenStandInsOpened();
 
 }  // namespace testing_support

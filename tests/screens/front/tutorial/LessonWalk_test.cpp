@@ -56,7 +56,6 @@ protected:
     void SetUp() override {
         MainSceneFixture::SetUp();
         ASSERT_TRUE(bootToEntry());
-        testing_support::registerResultScreenStandIn();
         ticks(5);
     }
     static TutoHelper* director() { return TutoHelper::getInstance(); }
@@ -106,6 +105,8 @@ TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
     const int steps = static_cast<int>(director()->getStepList()->count());
     std::vector<int> stages;
 
+    // The real result screen posts this once as it closes, in the once-only lesson.
+    testing_support::NotificationRecorder closes({"PLAYER_FIGHT_WIN_WITH_NPC"});
     testing_support::LessonRun run(touches, [this](int n) { frames(n); });
     autoplay::WalkResult result = run.play(lesson);
     for (const std::string& row : run.rowsUsed) std::cout << "stand-in row " << row << "\n";
@@ -127,7 +128,8 @@ TEST_P(LessonWalk, TheLessonPlaysFromItsFirstStepToItsEnd) {
         EXPECT_EQ(result.endedBy, "list");
         EXPECT_EQ(static_cast<int>(result.steps.size()), steps);
         EXPECT_EQ(director()->stage, TutoHelper::kFinishedStep);
-        EXPECT_EQ(testing_support::resultScreenStandInsOpened(), 1);
+        EXPECT_EQ(closes.count("PLAYER_FIGHT_WIN_WITH_NPC"), 1u);
+        EXPECT_EQ(game()->fightResultScreen, nullptr);
     } else {
         EXPECT_EQ(result.endedBy, "dialog");
         const std::vector<testing_support::DialogRecorder::Shown> shown = dialogs.shown();
@@ -172,6 +174,8 @@ TEST_P(NewPlayerWalk, TheFightLessonEndsAtTheHeroChoiceWithNoHost) {
     frames(2);
     ASSERT_EQ(director()->getStepList()->count(), 27u);
 
+    // The real result screen posts this once as it closes, in the once-only lesson.
+    testing_support::NotificationRecorder closes({"PLAYER_FIGHT_WIN_WITH_NPC"});
     testing_support::LessonRun run(touches, [this](int n) { frames(n); });
     autoplay::WalkResult result = run.play("fight");
     ASSERT_TRUE(result.ended) << result.error;
