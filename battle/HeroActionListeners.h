@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Array.h"
+#include "engine/base/Dictionary.h"
 #include "engine/base/Object.h"
 #include "ui/movieclip/QFXMovieClipInstance.h"
 
@@ -46,3 +48,14 @@ public:
     bool onEventListener(QFXMovieClipInstance* instance, const char* name, const char* data, int length,
                          qfxEventExData* ex, _qfxContinueEventState state, void* event);
 };
+
+// Show nodes waiting for a clip's end, listed by clip name: adds one to its clip's list.
+inline void addWaitingNode(engine::Dictionary* waitingByClip, engine::Object* node, const std::string& clipName) {
+    if (!waitingByClip || !node) return;
+    auto* waiting = waitingByClip->get<engine::Array>(clipName);
+    if (!waiting) {
+        waiting = engine::Array::create();
+        waitingByClip->setObject(waiting, clipName);
+    }
+    waiting->addObject(node);
+}

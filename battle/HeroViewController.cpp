@@ -243,13 +243,7 @@ int HeroViewController::getSide() const {
 }
 
 void HeroViewController::addHeroActionListener(HeroShowAction* node, const std::string& clipName) {
-    if (!node) return;
-    auto* waiting = actionListeners->get<engine::Array>(clipName);
-    if (!waiting) {
-        waiting = engine::Array::create();
-        actionListeners->setObject(waiting, clipName);
-    }
-    waiting->addObject(node);
+    addWaitingNode(actionListeners.get(), node, clipName);
 }
 
 HeroViewController* HeroViewController::opponent() const {

@@ -262,13 +262,7 @@ void SkillViewController::skillReleaseFinish() {
 }
 
 void SkillViewController::addSkillActionListener(HeroShowAction* node, const std::string& clipName) {
-    if (!node) return;
-    auto* waiting = actionListeners->get<engine::Array>(clipName);
-    if (!waiting) {
-        waiting = engine::Array::create();
-        actionListeners->setObject(waiting, clipName);
-    }
-    waiting->addObject(node);
+    addWaitingNode(actionListeners.get(), node, clipName);
 }
 
 std::vector<std::string> SkillViewController::waitingClips() const {
