@@ -38,13 +38,6 @@ namespace {
 
 constexpr double kFrameBudgetMicros = 16700.0;
 
-// This thread's CPU time in microseconds: the machine is shared, so wall time would count the others.
-double cpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
 Hero* fighterRecord(int side, float attack, int hp) {
     Hero* hero = Hero::create();
     hero->setCurSide(side);
@@ -128,9 +121,9 @@ struct Battle {
         Director::getInstance()->step(1.0f / 60);
     }
     void timedFrame() {
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         frame();
-        frames.push_back(cpuMicros() - start);
+        frames.push_back(threadCpuMicros() - start);
     }
     // Frames until the layer's status is `status` (at most `bound`).
     bool until(int status, int bound = 60 * 60) {
@@ -225,10 +218,10 @@ void BM_ThirtyBallRefillFrame(benchmark::State& state) {
                     layer->ballDictionary()->removeObjectForKey(GameLayer::cellKey(c, r));
                 }
         state.ResumeTiming();
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         layer->moveAction();
         battle.frame();
-        battle.frames.push_back(cpuMicros() - start);
+        battle.frames.push_back(threadCpuMicros() - start);
         state.PauseTiming();
         for (int i = 0; i < 120 && !layer->allBallDownFinish(); ++i) battle.frame();
         layer->recycledBalls()->removeAllObjects();
@@ -271,13 +264,13 @@ void BM_AttackPhaseSpike(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         GameLayer* layer = battle.build(5, 30.0f);
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         for (HeroViewController* view : {layer->playerView(), layer->enemyView()})
             for (int kind = 1; kind <= 6; ++kind) view->changeBallNum(kind, 4);
         state.ResumeTiming();
         layer->startHeroAction();
         state.PauseTiming();
-        battle.frames.push_back(cpuMicros() - start);
+        battle.frames.push_back(threadCpuMicros() - start);
         if (!layer->attackQueue()->empty()) nodes += countNodes(layer->attackQueue()->at<HeroShowAction>(0));
         AutoreleasePool::getInstance().drain();
         state.ResumeTiming();
@@ -334,11 +327,11 @@ void BM_AttackPhaseSpikeWithSkills(benchmark::State& state) {
             for (Object* skill : *view->getSkillViews()) view->addSkill(static_cast<SkillActionView*>(skill));
             for (int kind = 1; kind <= 6; ++kind) view->changeBallNum(kind, 4);
         }
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         state.ResumeTiming();
         layer->startHeroAction();
         state.PauseTiming();
-        battle.frames.push_back(cpuMicros() - start);
+        battle.frames.push_back(threadCpuMicros() - start);
         if (!layer->attackQueue()->empty()) nodes += countNodes(layer->attackQueue()->at<HeroShowAction>(0));
         AutoreleasePool::getInstance().drain();
         state.ResumeTiming();

@@ -127,9 +127,9 @@ std::vector<std::pair<int, int>> scriptedPathCells(const GameLayer& battle) {
     }
     // A longer path: from the picked cell, always to the neighbouring allowed cell not yet used.
     while (!allowed.empty()) {
-        const auto [c, r] = cells.back();
-        auto next = std::find_if(allowed.begin(), allowed.end(), [&](const std::pair<int, int>& cell) {
-            return std::abs(cell.first - c) + std::abs(cell.second - r) == 1;
+        const std::pair<int, int> last = cells.back();
+        auto next = std::find_if(allowed.begin(), allowed.end(), [&last](const std::pair<int, int>& cell) {
+            return std::abs(cell.first - last.first) + std::abs(cell.second - last.second) == 1;
         });
         if (next == allowed.end()) break;
         cells.push_back(*next);
