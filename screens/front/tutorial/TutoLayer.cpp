@@ -565,9 +565,8 @@ void TutoLayer::startFirstFight(engine::Object*) {
     game()->fightMode = 0;
     game()->setCurrentChapter(chapter);
     game()->setHostPlayer(sandbox);
-    orn::OrnASObject* key = orn::OrnASObject::objectWithString("TUTOFIGHT", orn::kStringLength);
-    game()->onStartPVESucc(key);
-    key->release();
+    // The factory's node is autoreleased; the fight start only reads it.
+    game()->onStartPVESucc(orn::OrnASObject::objectWithString("TUTOFIGHT", orn::kStringLength));
     tutorial->freezeMoveTimer = true;
 }
 
