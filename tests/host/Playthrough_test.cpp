@@ -139,12 +139,6 @@ class Playthrough : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::markMainThread();
-#if defined(__SANITIZE_ADDRESS__)
-        // Known open fault: under AddressSanitizer the host's lesson step ends in a use-after-poison of an
-        // AMF node drained by the autorelease pool during the lesson's frames; the road is not run here
-        // until it is found.
-        GTEST_SKIP() << "the lesson step's use-after-poison under AddressSanitizer is open";
-#endif
     }
     void TearDown() override { engine::AutoreleasePool::getInstance().drain(); }
 
