@@ -125,15 +125,21 @@ void FightScene::afterFrame(long frame) {
         if (frame - enteredFrame_ >= kFramesBeforeFight) startFight();
         return;
     }
+    playBattle(frame);
+}
+
+bool FightScene::playBattle(long frame) {
+    if (resultFrame_ > 0) return true;
     readRounds();
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (findNode(scene, [](engine::Node* n) { return dynamic_cast<FightResultScreenRole*>(n) != nullptr; })) {
         resultFrame_ = frame;
-        print("fight: result " + std::to_string(game->fightResult) + ", result screen at frame " +
+        print("fight: result " + std::to_string(GameData::getInstance()->fightResult) + ", result screen at frame " +
               std::to_string(frame));
-        return;
+        return true;
     }
     play(frame);
+    return false;
 }
 
 void FightScene::confirmStartingHero() {

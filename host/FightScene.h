@@ -21,6 +21,9 @@ public:
 
     // Once after every frame that ran.
     void afterFrame(long frame);
+    // The fight already started: one frame of play (moves, a refused revive, the rounds read); true
+    // once the result screen is shown. The script's `battle` step calls it alone.
+    bool playBattle(long frame);
     // Every request the gateway sends.
     void onRequest(const std::string& action, orn::OrnASObject* arguments);
     // True on the frame after the result screen opened.

@@ -122,6 +122,16 @@ bool parseHostScript(const std::string& source, std::vector<ScriptEvent>& events
             });
             if (event.kind == Kind::Stage && !plain)
                 return refuse("a stage name takes letters, digits, - and _");
+        } else if (name == "lesson") {
+            event.kind = Kind::Lesson;
+            std::string stage;
+            if (in >> stage) {
+                std::istringstream again(stage);
+                if (!readInt(again, event.number) || event.number < 1)
+                    return refuse("lesson's stage must be a number from 1");
+            }
+        } else if (name == "battle") {
+            event.kind = Kind::Battle;
         } else {
             return refuse("unknown step " + name);
         }

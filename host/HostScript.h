@@ -9,7 +9,8 @@ namespace rilo_host {
 // at or after that time: `tap X Y` (design points from the lower left), `back`, `background`,
 // `foreground`. A line without one is a step that runs once the line before it has finished:
 // the same events, and `await CLASS [FRAMES]`, `wait SECONDS`, `tab N`, `tap-item CLASS TAG`,
-// `tap-cell CLASS ROW`, `tap-area ID`, `tap-chapter INDEX`, `notify NAME`, `stage NAME`.
+// `tap-cell CLASS ROW`, `tap-area ID`, `tap-chapter INDEX`, `notify NAME`, `stage NAME`,
+// `lesson [STAGE]` and `battle`.
 struct ScriptEvent {
     enum class Kind {
         Tap,
@@ -24,14 +25,16 @@ struct ScriptEvent {
         TapArea,
         TapChapter,
         Notify,
-        Stage
+        Stage,
+        Lesson,
+        Battle
     };
     bool timed = true;
     double at = 0;  // timed lines only
     Kind kind = Kind::Back;
     float x = 0, y = 0;
     std::string name;    // a class, notification or stage name
-    int number = 0;      // a tab, tag, row, area id or chapter index
+    int number = 0;      // a tab, tag, row, area id, chapter index or a lesson's last stage (0: none)
     long frames = 0;     // await's own bound; 0: the default
     double seconds = 0;  // wait
     int line = 0;        // in the file, from 1

@@ -167,13 +167,25 @@ ScriptRunner::Result ScriptRunner::advance(double now, long frame) {
             startTime_ = now;
         }
         if (event.timed && now < event.at - 1e-9) return Result::Running;
-        if (attempt(event, now)) {
-            if (actions_.note) actions_.note("script: " + event.text + " at frame " + std::to_string(frame));
+        framesRun_ = 0;
+        if (attempt(event, now, frame)) {
+            if (actions_.note)
+                actions_.note("script: " + event.text + " at frame " + std::to_string(frame + framesRun_));
             ++next_;
             started_ = false;
+            // The frames it ran moved the clock: the next step starts with the next frame.
+            if (framesRun_ > 0) return Result::Running;
             continue;
         }
-        const long bound = event.frames > 0 ? event.frames : kDefaultBound;
+        if (!failure_.empty()) {
+            missReport_ = "line " + std::to_string(event.line) + ": \"" + event.text + "\" failed: " + failure_ +
+                          " (frame " + std::to_string(frame + framesRun_) +
+                          "); screens shown: " + describeScreens(shownScreens());
+            return Result::Missed;
+        }
+        const long bound = event.frames > 0 ? event.frames
+                           : event.kind == ScriptEvent::Kind::Battle ? kBattleBound
+                                                                     : kDefaultBound;
         if (frame - startFrame_ >= bound) {
             missReport_ = "line " + std::to_string(event.line) + ": \"" + event.text + "\" not done within " +
                           std::to_string(bound) + " frames (frame " + std::to_string(frame) +
@@ -185,7 +197,7 @@ ScriptRunner::Result ScriptRunner::advance(double now, long frame) {
     return Result::Finished;
 }
 
-bool ScriptRunner::attempt(const ScriptEvent& event, double now) {
+bool ScriptRunner::attempt(const ScriptEvent& event, double now, long frame) {
     using Kind = ScriptEvent::Kind;
     engine::Director* director = engine::Director::getInstance();
     switch (event.kind) {
@@ -229,7 +241,11 @@ bool ScriptRunner::attempt(const ScriptEvent& event, double now) {
                 engine::TableViewCell* cell =
                     table ? table->cellAtIndex(static_cast<unsigned>(event.number)) : nullptr;
                 if (!cell) continue;
-                const engine::Point at = worldCentre(cell);
+                // Cells are laid out by the table's cell size; their own size is often left empty.
+                engine::Size size = cell->getContentSize();
+                if ((size.width <= 0 || size.height <= 0) && table->getDataSource())
+                    size = table->getDataSource()->cellSizeForTable(table);
+                const engine::Point at = cell->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2));
                 tapAt(at.x, at.y);
                 return true;
             }
@@ -257,6 +273,18 @@ bool ScriptRunner::attempt(const ScriptEvent& event, double now) {
         case Kind::Stage:
             if (actions_.stage) actions_.stage(event.name);
             return true;
+        case Kind::Lesson: {
+            std::string error;
+            if (!actions_.lesson) {
+                failure_ = "no lesson player";
+                return false;
+            }
+            if (actions_.lesson(event.number, framesRun_, error)) return true;
+            failure_ = error.empty() ? "the lesson did not end" : error;
+            return false;
+        }
+        case Kind::Battle:
+            return actions_.battle && actions_.battle(frame);
     }
     return false;
 }

@@ -37,6 +37,8 @@ class ScriptRunner {
 public:
     // Frames a step may take unless it names its own bound.
     static constexpr long kDefaultBound = 600;
+    // A whole battle's bound.
+    static constexpr long kBattleBound = 36000;
 
     struct Actions {
         std::function<void()> background, foreground;
@@ -44,6 +46,10 @@ public:
         // Posts a native notification as the phone's host does.
         std::function<void(const std::string& name)> notify;
         std::function<void(const std::string& line)> note;
+        // `lesson [STAGE]`: plays the lesson in progress, running frames itself; false with the reason.
+        std::function<bool(int untilStage, long& framesRun, std::string& error)> lesson;
+        // `battle`: one frame of the automatic player; true once the fight's result is shown.
+        std::function<bool(long frame)> battle;
     };
     enum class Result { Running, Finished, Missed };
 
@@ -57,7 +63,7 @@ public:
 
 private:
     // True when the step has done its work.
-    bool attempt(const ScriptEvent& event, double now);
+    bool attempt(const ScriptEvent& event, double now, long frame);
 
     std::vector<ScriptEvent> events_;
     Actions actions_;
@@ -66,6 +72,10 @@ private:
     long startFrame_ = 0;
     double startTime_ = 0;
     std::string missReport_;
+    // Set by a step that cannot finish at all (a stalled lesson).
+    std::string failure_;
+    // Frames the last step ran itself.
+    long framesRun_ = 0;
 };
 
 }  // namespace rilo_host

@@ -1,8 +1,12 @@
 #include "host/LessonScene.h"
 
 #include <functional>
+#include <map>
 
 #include "app/GameData.h"
+#include "battle/BallViewController.h"
+#include "battle/GameLayer.h"
+#include "battle/MoveHelperLayer.h"
 #include "engine/base/Array.h"
 #include "engine/base/Format.h"
 #include "engine/core/Director.h"
@@ -12,6 +16,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "host/HostSteps.h"
 #include "host/autoplay/LessonWalker.h"
 #include "screens/front/startup/SelectHeroView.h"
 #include "screens/front/tutorial/TutoHelper.h"
@@ -49,7 +54,71 @@ void tapNode(engine::Node* node) {
     director->getTouchDispatcher()->touchesEnded({{1000, pixels}});
 }
 
+engine::Point toFrame(const engine::Point& design) {
+    return engine::Director::getInstance()->getOpenGLView()->convertToFrame(design);
+}
+
 }  // namespace
+
+bool playRunningLesson(int untilStage, const std::function<void(int)>& frames, long& framesRun, std::string& error) {
+    // The walker's fingers stay clear of the script's taps and the fight player's drags.
+    static int nextTouch = 200000;
+    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
+    TutoHelper* director = TutoHelper::getInstance();
+    framesRun = 0;
+    int lastMoveRound = -1;
+    autoplay::WalkerHooks hooks;
+    hooks.advance = [&](int n) {
+        frames(n);
+        framesRun += n;
+    };
+    // Each finger's last point, where it lifts.
+    std::map<int, engine::Point> fingers;
+    hooks.down = [touches, &fingers](const engine::Point& at) {
+        const int id = ++nextTouch;
+        fingers[id] = toFrame(at);
+        touches->touchesBegan({{id, fingers[id]}});
+        return id;
+    };
+    hooks.move = [touches, &fingers](int id, const engine::Point& to) {
+        fingers[id] = toFrame(to);
+        touches->touchesMoved({{id, fingers[id]}});
+    };
+    hooks.up = [touches, &fingers](int id) {
+        touches->touchesEnded({{id, fingers[id]}});
+        fingers.erase(id);
+    };
+    hooks.freeMove = [&](GameLayer& battle) {
+        MoveHelperLayer* hint = battle.moveHelperLayer();
+        if (battle.roundCounter() == lastMoveRound || !battle.boardInputAllowed() || battle.isDragging() || !hint ||
+            !battle.moveHintShown() || hint->pathColumns().size() < 2)
+            return false;
+        lastMoveRound = battle.roundCounter();
+        const std::vector<int>& columns = hint->pathColumns();
+        const std::vector<int>& rows = hint->pathRows();
+        const int id = hooks.down(BallViewController::cellCentre(columns[0], rows[0]));
+        hooks.advance(1);
+        for (std::size_t i = 1; i < columns.size(); ++i) {
+            hooks.move(id, BallViewController::cellCentre(columns[i], rows[i]));
+            hooks.advance(8);
+        }
+        hooks.up(id);
+        return true;
+    };
+    hooks.screens = [] { return describeScreens(shownScreens()); };
+    hooks.stop = [director, untilStage] { return untilStage > 0 && director->stage >= untilStage; };
+    const autoplay::WalkResult walk = autoplay::walkLesson("in progress", hooks);
+    if (!walk.ended) {
+        error = walk.error;
+        return false;
+    }
+    if (untilStage > 0 && walk.endedBy != "stop") {
+        error = engine::formatString("the lesson ended (%s) at stage %d before stage %d", walk.endedBy.c_str(),
+                                     director->stage, untilStage);
+        return false;
+    }
+    return true;
+}
 
 // One noted name: its posts go to the scene's summary.
 class LessonScene::Watch : public engine::Object {

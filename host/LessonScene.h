@@ -1,11 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Object.h"
 
 namespace rilo_host {
+
+// The script's `lesson [STAGE]` step: the lesson in progress played by the lesson walker through the
+// touch dispatcher, `frames(n)` running n frames of the host's loop, until its end dialog shows, its
+// list runs out or (with STAGE above 0) the director's stage reaches STAGE. The free move phases take
+// the battle's move hint. False with the reason when the walk stalls or ends before STAGE; `framesRun`
+// counts the frames it ran.
+bool playRunningLesson(int untilStage, const std::function<void(int)>& frames, long& framesRun, std::string& error);
 
 // `--scene lesson:<name>`: once the game has entered (a fresh account's starting-hero choice is
 // confirmed for it), the lesson is started through the director; the tutorial's posts that lead on

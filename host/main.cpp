@@ -290,9 +290,6 @@ int main(int argc, char** argv) {
         }
         std::printf("stage: %s at frame %ld\n", name.c_str(), static_cast<long>(rilo_host::currentFrame()));
     };
-    rilo_host::ScriptRunner runner(script, actions);
-    // With steps the script decides the length of the run: each step has its frame bound.
-    const bool scripted = runner.hasSteps();
     bool missed = false;
 
     bool screenshotsOk = true;
@@ -308,31 +305,30 @@ int main(int argc, char** argv) {
     unsigned long long drawCallsTotal = 0;
     unsigned int drawCallsMax = 0, drawCallsLast = 0;
     long ranFrames = 0;
-    for (long i = 0; scripted || i < options.frames; ++i) {
-        currentFrame = i + 1;
+    // Frames begin (the clock moves, the script's runner may act) and then run. A step that plays by
+    // itself (a lesson) runs frames from inside the runner: each runs the begun frame and begins the next.
+    long begun = 0;
+    bool runEnded = false;
+    auto beginFrame = [&] {
+        ++begun;
+        currentFrame = begun;
         clock->advance(options.dt);
-        const double now = static_cast<double>(i + 1) * options.dt;
         if (options.fixedStart) waitForIdleTextureWorker();
-        const rilo_host::ScriptRunner::Result result = runner.advance(now, i + 1);
-        if (result == rilo_host::ScriptRunner::Result::Missed) {
-            std::printf("missed: %s\n", runner.missReport().c_str());
-            std::fprintf(stderr, "rilo-host: missed step, %s\n", runner.missReport().c_str());
-            missed = true;
-            break;
-        }
-        if (scripted && result == rilo_host::ScriptRunner::Result::Finished) break;
+    };
+    // False when the run ends with this frame.
+    auto runFrame = [&]() -> bool {
         // In the background the frame loop is stopped: time passes, nothing runs.
         if (!director->isAnimating()) {
             ++ranFrames;
-            continue;
+            return true;
         }
         const bool stepped = director->step(options.dt);
         ++ranFrames;
-        if (lessonScene) lessonScene->afterFrame(i + 1);
+        if (lessonScene) lessonScene->afterFrame(begun);
         if (endReason.empty() && !bridge->callsOf("exitCurGame").empty()) endReason = "exitCurGame";
         if (endReason.empty() && !bridge->callsOf("restartCurGame").empty()) endReason = "restartCurGame";
         if (!stepped && endReason.empty()) endReason = "director ended";
-        if (!stepped) break;
+        if (!stepped) return false;
         ++frames;
         drawCallsLast = director->getDrawCallCount();
         drawCallsTotal += drawCallsLast;
@@ -343,7 +339,45 @@ int main(int argc, char** argv) {
             fight->afterFrame(frames);
             if (fight->finished() && endReason.empty()) endReason = "fight over";
         }
-        if (!endReason.empty()) break;
+        return endReason.empty();
+    };
+    actions.lesson = [&](int untilStage, long& framesRun, std::string& stepError) {
+        auto run = [&](int n) {
+            for (int k = 0; k < n && !runEnded; ++k) {
+                if (!runFrame()) {
+                    runEnded = true;
+                    break;
+                }
+                beginFrame();
+            }
+        };
+        const bool ok = rilo_host::playRunningLesson(untilStage, run, framesRun, stepError);
+        if (runEnded && stepError.empty()) stepError = "the run ended: " + endReason;
+        return ok && !runEnded;
+    };
+    // The `battle` step's player: the fight is already started by the script.
+    rilo_host::FightScene battlePlayer(-1, 0);
+    actions.battle = [&battlePlayer](long frame) { return battlePlayer.playBattle(frame); };
+    if (library && !fight)
+        recorder.addRequestListener([&battlePlayer](const std::string& action, orn::OrnASObject* arguments) {
+            battlePlayer.onRequest(action, arguments);
+        });
+    rilo_host::ScriptRunner runner(script, actions);
+    // With steps the script decides the length of the run: each step has its frame bound.
+    const bool scripted = runner.hasSteps();
+    while (scripted || begun < options.frames) {
+        beginFrame();
+        const double now = static_cast<double>(begun) * options.dt;
+        const rilo_host::ScriptRunner::Result result = runner.advance(now, begun);
+        if (result == rilo_host::ScriptRunner::Result::Missed) {
+            std::printf("missed: %s\n", runner.missReport().c_str());
+            std::fprintf(stderr, "rilo-host: missed step, %s\n", runner.missReport().c_str());
+            missed = true;
+            break;
+        }
+        if (runEnded) break;
+        if (scripted && result == rilo_host::ScriptRunner::Result::Finished) break;
+        if (!runFrame()) break;
     }
     // What the last steps made (a stage's readings, a tap's touches) goes before the library shuts down.
     engine::AutoreleasePool::getInstance().drain();

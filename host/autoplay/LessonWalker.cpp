@@ -162,6 +162,11 @@ WalkResult walkLesson(const std::string& lesson, const WalkerHooks& hooks, int f
             result.endedBy = "list";
             break;
         }
+        if (hooks.stop && hooks.stop()) {
+            result.ended = true;
+            result.endedBy = "stop";
+            break;
+        }
         auto* overlay = dynamic_cast<TutoLayer*>(director->getTutoLayer());
         const int hot = overlay && overlay->isVisible() ? overlay->getHotType() : 10;
         WalkStep step;

@@ -36,11 +36,14 @@ struct WalkerHooks {
     std::function<bool(const WalkStep& step)> react;
     // What is on screen, for the stall message.
     std::function<std::string()> screens;
+    // True ends the walk where it is (a caller that wants only part of the lesson).
+    std::function<bool()> stop;
 };
 
 struct WalkResult {
     bool ended = false;
-    // "dialog" (the lesson-end dialog showed), "list" (the steps ran out) or "" (stalled).
+    // "dialog" (the lesson-end dialog showed), "list" (the steps ran out), "stop" (the caller's stop) or ""
+    // (stalled).
     std::string endedBy;
     std::string error;
     std::vector<int> steps;  // the steps met, in order
@@ -56,11 +59,11 @@ bool isLessonName(const std::string& name);
 // an unknown name.
 bool startLesson(const std::string& lesson);
 
-// Plays the lesson in progress on the director from its current step until its end dialog shows or
-// its list runs out. For the step on the overlay it does what the step waits for: hot types 0 and 1
-// a tap in the hole, 2 and 3 a tap at a neutral point; in the battle, a drag along the scripted path
-// or a move from the caller's chooser; otherwise the caller's reaction. A step that does not advance
-// within `frameBound` frames stops the walk with a message naming the lesson, the step and the screens.
+// Plays the lesson in progress on the director from its current step until its end dialog shows, its
+// list runs out or the caller's stop says so. For the step on the overlay it does what the step waits
+// for: hot types 0 and 1 a tap in the hole, 2 and 3 a tap at a neutral point; in the battle, a drag
+// along the scripted path or a move from the caller's chooser; otherwise the caller's reaction. A step
+// that does not advance within `frameBound` frames stops the walk with a message naming the lesson, the step and the screens.
 WalkResult walkLesson(const std::string& lesson, const WalkerHooks& hooks, int frameBound = 3600);
 
 // Where a tap lands for a hot rectangle: its centre, or the centre of the round hole of a zero-height

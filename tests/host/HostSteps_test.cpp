@@ -170,6 +170,33 @@ TEST_F(HostSteps, AMissedStepEndsTheRunWithStatusThreeNamingItsLineAndTheScreens
     EXPECT_EQ(run.out.find("stage: never"), std::string::npos) << run.out;
 }
 
+TEST_F(HostSteps, ALessonStepWithoutItsStageIsMissedWithTheReason) {
+    // No lesson runs in the town: its steps run out at once, before the stage asked for.
+    HostRun run = runScript("nolesson",
+                            "1.5 tap 230 50\n"
+                            "await HomeViewController\n"
+                            "lesson 500\n"
+                            "stage never\n",
+                            "--shots " + dir.file("shots"));
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_NE(run.out.find("missed: line 3: \"lesson 500\" failed: the lesson ended (list) at stage 9999 before "
+                           "stage 500"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("HomeViewController (priority -100000, z 100000)"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("stage: never"), std::string::npos) << run.out;
+
+    // Without a stage the same walk simply ends, and the script goes on.
+    HostRun plain = runScript("plainlesson",
+                              "1.5 tap 230 50\n"
+                              "await HomeViewController\n"
+                              "lesson\n"
+                              "stage after\n",
+                              "--shots " + dir.file("shots2"));
+    EXPECT_EQ(plain.exitCode, 0) << plain.out;
+    EXPECT_NE(plain.out.find("stage: after at frame "), std::string::npos) << plain.out;
+}
+
 TEST_F(HostSteps, BadStepsAndOptionsAreRefused) {
     const struct {
         const char* script;
@@ -185,6 +212,10 @@ TEST_F(HostSteps, BadStepsAndOptionsAreRefused) {
         {"stage ../up\n", "line 1: a stage name takes letters, digits, - and _"},
         {"fly 3\n", "line 1: unknown step fly"},
         {"2 await Home\n", "line 1: unknown event await"},
+        {"lesson 0\n", "line 1: lesson's stage must be a number from 1"},
+        {"lesson five\n", "line 1: lesson's stage must be a number from 1"},
+        {"battle 3\n", "line 1: unexpected 3"},
+        {"1 battle\n", "line 1: unknown event battle"},
     };
     int n = 0;
     for (const auto& c : scripts) {
