@@ -74,7 +74,8 @@ bool prepareDataDirectory(const rilo_host::HostOptions& options, std::string& da
         }
         dataDir = pattern;
     } else {
-        dataDir = options.dataDir;
+        // The file layer reads a relative search path under the package: hand it an absolute one.
+        dataDir = fs::absolute(options.dataDir).lexically_normal().string();
         fs::create_directories(dataDir, error);
     }
     fs::copy(options.packageDir, dataDir, fs::copy_options::recursive | fs::copy_options::skip_existing, error);

@@ -30,6 +30,7 @@
 #include "net/amf/OrnAMFCodec.h"
 #include "net/amf/OrnASObject.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/SamplePlayer.h"
 #include "tests/support/SaveDirFixture.h"
 
 namespace emulation_test {
@@ -136,22 +137,9 @@ protected:
         heroKind->stamina = 20;
         heroKind->staminaGR = 1;
 
-        player_.reset(new orn::Player());
-        player_->release();
-        player_->uuid = "host";
-        player_->name = "Ayla";
-        player_->money = 1000;
-        player_->gold = 1000;
+        player_ = testing_support::makeSampleHostPlayer();
         player_->gpoint = 100;
-        player_->tutoFinish = true;
-        player_->tutoStage = 20;
-        player_->skillCardCapacity = 50;
-        player_->equipCardCapacity = 50;
-        player_->heroes.reset(engine::Array::create());
-        player_->skills.reset(engine::Array::create());
-        player_->equipments.reset(engine::Array::create());
-        player_->items.reset(engine::Dictionary::create());
-        hero_ = addHero(1);
+        hero_ = player_->getMainPlayerHero();
         game->setHostPlayer(player_.get());
     }
     void TearDown() override {

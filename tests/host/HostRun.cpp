@@ -6,9 +6,10 @@
 
 namespace host_test {
 
-HostRun runHost(const std::string& arguments) {
+HostRun runHost(const std::string& arguments, const std::string& workingDirectory) {
     HostRun run;
     std::string command = std::string(RILO_HOST_PROGRAM) + " " + arguments + " 2>&1";
+    if (!workingDirectory.empty()) command = "cd '" + workingDirectory + "' && " + command;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];

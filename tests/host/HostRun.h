@@ -10,6 +10,7 @@ struct HostRun {
     std::string out;
 };
 
-HostRun runHost(const std::string& arguments);
+// Runs in `workingDirectory` when one is given (the test's own directory, so relative paths resolve there).
+HostRun runHost(const std::string& arguments, const std::string& workingDirectory = "");
 
 }  // namespace host_test

@@ -156,6 +156,15 @@ TEST_F(HostProgram, DefaultRunBootsTheLibraryOnAFreshCopyOfThePackage) {
     EXPECT_NE(again.out.find("2001.ani kept\n"), std::string::npos) << again.out;
 }
 
+TEST_F(HostProgram, ARelativeDataDirectoryIsTakenFromTheWorkingDirectory) {
+    HostRun run = runHost("--frames 10 --data relative-data", dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("data directory: " + dir.file("relative-data") + "/\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("file not found"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("cannot read"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("relative-data/zh-en/local_ui.plist")));
+}
+
 TEST_F(HostProgram, ATallFrameTakesTheTallDesign) {
     HostRun run = runHost("--frames 10 --frame-size 720x1280 --data " + dir.file("data"));
     ASSERT_EQ(run.exitCode, 0) << run.out;

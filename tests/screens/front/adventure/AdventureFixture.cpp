@@ -13,6 +13,7 @@
 #include "screens/front/adventure/ChapterViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/JsonConfig.h"
+#include "tests/support/SamplePlayer.h"
 #include "util/ScreenImage.h"
 
 namespace adventure_test {
@@ -72,27 +73,8 @@ void AdventureFixture::SetUp() {
     paintColorMap(kBlocks);
     useRegistry(kRegistry);
 
-    player_.reset(new orn::Player());
-    player_->release();
-    player_->uuid = "host";
-    player_->name = "Ayla";
-    player_->money = 1000;
-    player_->gold = 1000;
-    player_->tutoFinish = true;
-    player_->tutoStage = 20;
-    player_->equipCardCapacity = 50;
-    player_->skillCardCapacity = 50;
-    player_->heroes.reset(engine::Array::create());
-    player_->skills.reset(engine::Array::create());
-    player_->equipments.reset(engine::Array::create());
-    player_->items.reset(engine::Dictionary::create());
+    player_ = testing_support::makeSampleHostPlayer();
     player_->battleStars.reset(engine::Dictionary::create());
-    auto* main = new PlayerHero();
-    main->autorelease();
-    main->gid = 1;
-    main->configID = 1;
-    main->level = 1;
-    player_->heroes->addObject(main);
     GameData::getInstance()->setHostPlayer(player_.get());
     setStamina(20);
 
