@@ -17,11 +17,11 @@
 #include "engine/base/Object.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
-#include "util/I18nManager.h"
 #include "tests/host/HostRun.h"
 #include "tests/host/PictureProbe.h"
 #include "tests/support/JsonConfig.h"
 #include "tests/support/TempDir.h"
+#include "util/I18nManager.h"
 
 namespace {
 
@@ -424,8 +424,9 @@ protected:
             // One more layer than stars (layer 0 is the frame); all four at the most.
             const std::vector<int> shownStars = intsOf((*star)["shownLayers"]);
             const int last = std::min(std::max(stars, 1), 3);
-            ASSERT_EQ(shownStars.size(), static_cast<std::size_t>(last + 1)) << (*star);
-            for (int layer = 0; layer <= last; ++layer) EXPECT_EQ(shownStars[layer], layer);
+            std::vector<int> expected;
+            for (int layer = 0; layer <= last; ++layer) expected.push_back(layer);
+            EXPECT_EQ(shownStars, expected) << (*star);
         }
         {
             const Json::Value* screen = screenOf(result, "FightResultViewController");
