@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/Object.h"
 #include "engine/platform/Image.h"
 
 namespace {
@@ -54,7 +55,14 @@ engine::Image* shotOf(bool mirror) {
     });
 }
 
-TEST(PictureProbe, MatchesOnlyWhereThePictureShowsItsOwnPixels) {
+class PictureProbe : public ::testing::Test {
+protected:
+    void SetUp() override { engine::markMainThread(); }
+    // The made-up images are autoreleased.
+    void TearDown() override { engine::AutoreleasePool::getInstance().drain(); }
+};
+
+TEST_F(PictureProbe, MatchesOnlyWhereThePictureShowsItsOwnPixels) {
     engine::Image* file = imageOf(40, 20, fileColour);
     const Json::Value none(Json::arrayValue);
     // Corners as the record gives them: bottom left then top right, y down from the top.
