@@ -51,13 +51,6 @@ void collectShown(engine::Node* root, std::vector<engine::Node*>& out) {
     }
 }
 
-std::vector<engine::Node*> shownNodes() {
-    std::vector<engine::Node*> out;
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (scene && scene->isVisible()) collectShown(scene, out);
-    return out;
-}
-
 // The topmost shown node of that class.
 engine::Node* findShown(const std::string& name) {
     const std::vector<engine::Node*> nodes = shownNodes();
@@ -75,12 +68,6 @@ std::string labelText(const engine::Node* node) {
     if (auto* ttf = dynamic_cast<const engine::LabelTTF*>(node)) return ttf->getString();
     if (auto* quad = dynamic_cast<const engine::QuadLabel*>(node)) return quad->getString();
     return std::string();
-}
-
-const CustomerLayer* nearestScreen(const engine::Node* node) {
-    for (const engine::Node* at = node->getParent(); at; at = at->getParent())
-        if (auto* screen = dynamic_cast<const CustomerLayer*>(at)) return screen;
-    return nullptr;
 }
 
 // The shown node below root tagged `tag`, menu items first.
@@ -101,6 +88,19 @@ engine::Node* shownTagged(engine::Node* root, int tag) {
 
 }  // namespace
 
+std::vector<engine::Node*> shownNodes() {
+    std::vector<engine::Node*> out;
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene && scene->isVisible()) collectShown(scene, out);
+    return out;
+}
+
+const engine::Node* nearestScreen(const engine::Node* node) {
+    for (const engine::Node* at = node->getParent(); at; at = at->getParent())
+        if (dynamic_cast<const CustomerLayer*>(at)) return at;
+    return nullptr;
+}
+
 std::string classNameOf(const engine::Node* node) {
     int status = 0;
     char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
@@ -112,13 +112,14 @@ std::string classNameOf(const engine::Node* node) {
 std::vector<ShownScreen> shownScreens() {
     const std::vector<engine::Node*> nodes = shownNodes();
     std::vector<ShownScreen> screens;
-    std::vector<const CustomerLayer*> owners;
+    std::vector<const engine::Node*> owners;
     for (engine::Node* node : nodes) {
         if (auto* screen = dynamic_cast<CustomerLayer*>(node)) {
             ShownScreen entry;
             entry.className = classNameOf(screen);
             entry.priority = screen->getTouchPriority();
             entry.zOrder = screen->getZOrder();
+            entry.node = screen;
             screens.push_back(entry);
             owners.push_back(screen);
         }
@@ -126,7 +127,7 @@ std::vector<ShownScreen> shownScreens() {
     for (engine::Node* node : nodes) {
         const std::string text = labelText(node);
         if (text.empty()) continue;
-        const CustomerLayer* owner = nearestScreen(node);
+        const engine::Node* owner = nearestScreen(node);
         for (std::size_t i = 0; i < owners.size(); ++i)
             if (owners[i] == owner) screens[i].labels.push_back(text);
     }

@@ -19,12 +19,17 @@ struct ShownScreen {
     int priority = 0;
     int zOrder = 0;
     std::vector<std::string> labels;  // shown labels whose nearest screen is this one
+    engine::Node* node = nullptr;     // the screen itself, for the frame it was taken in
 };
 
 // The demangled class of a node.
 std::string classNameOf(const engine::Node* node);
 // Shown screens from the top (last drawn first).
 std::vector<ShownScreen> shownScreens();
+// Every shown node of the running scene in drawing order (a parent before its children).
+std::vector<engine::Node*> shownNodes();
+// The screen (CustomerLayer) a node belongs to: its nearest such ancestor, or null.
+const engine::Node* nearestScreen(const engine::Node* node);
 // "A (priority P, z Z), B (...)", or "none".
 std::string describeScreens(const std::vector<ShownScreen>& screens);
 

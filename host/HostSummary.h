@@ -7,6 +7,9 @@
 #include <string>
 
 class FakeHostBridge;
+namespace engine {
+class Object;
+}
 namespace orn {
 class OrnASObject;
 }
@@ -22,6 +25,9 @@ public:
     using FrameSaver = std::function<bool(const std::string& path)>;
 
     StageSummary(std::string shotsDir, std::shared_ptr<FakeHostBridge> bridge, FrameSaver saveFrame);
+    ~StageSummary();
+    StageSummary(const StageSummary&) = delete;
+    StageSummary& operator=(const StageSummary&) = delete;
 
     // A request sent since the last stage.
     void noteRequest(const std::string& action, orn::OrnASObject* arguments);
@@ -31,6 +37,8 @@ public:
     bool write(const std::string& path, double endTime) const;
 
     static Json::Value argumentsOf(const std::string& action, orn::OrnASObject* arguments);
+    // A posted dictionary (and what it holds) as JSON.
+    static Json::Value postedValueOf(engine::Object* object);
 
 private:
     std::string shotsDir_;
@@ -38,6 +46,9 @@ private:
     FrameSaver saveFrame_;
     Json::Value stages_{Json::arrayValue};
     Json::Value requests_{Json::arrayValue};
+    // Notifications posted with a dictionary since the last stage (the ones that carry state
+    // between screens; bare signals such as the waiting view's are left out).
+    Json::Value notifications_{Json::arrayValue};
     std::size_t analyticsSeen_ = 0;
     std::size_t soundsSeen_ = 0;
 };

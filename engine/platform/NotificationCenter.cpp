@@ -59,6 +59,7 @@ int NotificationCenter::removeAllObservers(Object* target) {
 
 void NotificationCenter::postNotification(const std::string& name, Object* object) {
     if (!checkMainThread("postNotification")) return;
+    if (postListener_) postListener_(name, object);
     auto found = observers_.find(name);
     if (found == observers_.end()) return;
     // The list may change under the calls; the copy fixes who may hear this post, the flag who still may.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Object.h"
@@ -33,6 +35,11 @@ public:
     // Calls the observers of `name` in the order they were added, each with `object`.
     void postNotification(const std::string& name, Object* object = nullptr);
 
+    // Hears every post on the main thread, with or without observers, before they are called (a
+    // recorder's tap; one at a time, null removes it). Kept by resetInstance.
+    using PostListener = std::function<void(const std::string& name, Object* object)>;
+    void setPostListener(PostListener listener) { postListener_ = std::move(listener); }
+
     bool hasObserver(const Object* target, const std::string& name) const;
     std::size_t observerCount() const;
 
@@ -49,6 +56,7 @@ private:
     void clear();
 
     std::unordered_map<std::string, List> observers_;
+    PostListener postListener_;
 };
 
 }  // namespace engine

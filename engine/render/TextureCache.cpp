@@ -185,6 +185,13 @@ void TextureCache::deliver(std::vector<Request> requests, Texture2D* texture) {
     // The targets are released here, after their completions.
 }
 
+std::string TextureCache::keyOf(const Texture2D* texture) const {
+    if (!texture) return std::string();
+    for (const auto& entry : textures_)
+        if (entry.second.get() == texture) return entry.first;
+    return std::string();
+}
+
 Texture2D* TextureCache::textureForKey(const std::string& key) const {
     auto found = textures_.find(key);
     if (found == textures_.end()) found = textures_.find(keyForPath(key));

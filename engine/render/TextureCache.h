@@ -32,6 +32,8 @@ public:
     void addImageAsync(const std::string& path, Object* target, SEL_CallFuncO selector);
 
     Texture2D* textureForKey(const std::string& key) const;
+    // The key a cached texture is held under; empty for one the cache does not hold.
+    std::string keyOf(const Texture2D* texture) const;
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     // Drops the textures that only the cache holds.

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "engine/base/Object.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "tests/host/HostRun.h"
+#include "tests/host/PictureProbe.h"
 #include "tests/support/JsonConfig.h"
 #include "tests/support/TempDir.h"
+#include "util/I18nManager.h"
 
 namespace {
 
@@ -112,6 +115,101 @@ int staminaLabelCount(const Json::Value& stage) {
     return count;
 }
 
+const Json::Value* screenOf(const Json::Value& stage, const std::string& name) {
+    for (const Json::Value& screen : stage["screens"])
+        if (screen["class"].asString() == name) return &screen;
+    return nullptr;
+}
+
+const Json::Value* clipOf(const Json::Value& stage, const std::string& name) {
+    for (const Json::Value& clip : stage["animationClips"])
+        if (clip["clip"].asString() == name) return &clip;
+    return nullptr;
+}
+
+std::vector<int> intsOf(const Json::Value& list) {
+    std::vector<int> out;
+    for (const Json::Value& value : list) out.push_back(value.asInt());
+    return out;
+}
+
+// The chapter screen's icon clips of one chapter (by its index in the area).
+std::vector<Json::Value> iconsOf(const Json::Value& stage, int chapter) {
+    std::vector<Json::Value> out;
+    if (const Json::Value* screen = screenOf(stage, "ChapterViewController"))
+        for (const Json::Value& icon : (*screen)["icons"])
+            if (icon["chapter"].asInt() == chapter) out.push_back(icon);
+    return out;
+}
+
+// A picture that must show in a stage's screenshot: the screen it belongs to and its file (on the
+// tall screen the file named for it, where one is).
+struct Probe {
+    const char* stage;
+    const char* screen;
+    const char* file;
+    const char* tallFile = nullptr;
+};
+const Probe kProbes[] = {
+    {"boot", "SelectHeroView", "ui/loading/load_background.jpg"},
+    {"boot", "SelectHeroView", "ui/loading/heroSelectSure.png"},
+    {"home", "HeadViewController", "ui/head/head_bg.jpg"},
+    {"home", "HomeViewController", "var/home/town.jpg", "var/home/town-568h.jpg"},
+    {"lessons", "HeadViewController", "ui/head/head_bg.jpg"},
+    {"lessons", "SelectTutoView", "ui/common/x.png"},
+    {"lessons", "BottomView", "ui/segment/seg.jpg"},
+    // The lesson's board is dimmed under the talk box.
+    {"tutorial", "TutoLayer", "ui/tutorial/tutoTalkBg.jpg"},
+    {"lesson-end", "CommonInfoDialog", "ui/dialog/dialog_common.jpg"},
+    {"world-map", "BottomView", "ui/segment/seg.jpg"},
+    {"chapter", "ChapterViewController", "var/area/1.jpg"},
+    {"chapter", "BottomView", "ui/segment/seg.jpg"},
+    {"battle", "GameLayer", "game/game.png"},
+    {"result", "FightResultViewController", "ui/fight/fight_background_0.jpg"},
+    {"unlocked", "ChapterViewController", "var/area/1.jpg"},
+    {"unlocked", "ChapterViewController", "ui/others/staminaBg.png"},
+    {"home-again", "HeadViewController", "ui/head/head_bg.jpg"},
+    {"home-again", "HomeViewController", "var/home/town.jpg", "var/home/town-568h.jpg"},
+    {"relaunch", "HeadViewController", "ui/head/head_bg.jpg"},
+    {"relaunch", "HomeViewController", "var/home/town.jpg", "var/home/town-568h.jpg"},
+};
+
+// Every picture of the stage's probes shows its own file's colours at two thirds of its probe points
+// at least (labels, clips and particles drawn over it hide a few; a dimmed or covered picture, or a
+// wrong part of its file, matches at next to none).
+void checkPictures(const Json::Value& stage, const std::string& shotPath, bool tall) {
+    engine::Image* shot = engine::Image::createWithImageFile(shotPath);
+    ASSERT_NE(shot, nullptr) << shotPath;
+    const Json::Value& pictures = stage["pictures"];
+    int probed = 0;
+    for (const Probe& probe : kProbes) {
+        if (stage["stage"].asString() != probe.stage) continue;
+        ++probed;
+        const std::string name = tall && probe.tallFile ? probe.tallFile : probe.file;
+        SCOPED_TRACE(std::string(probe.stage) + ": " + probe.screen + " " + name);
+        engine::Image* file = engine::Image::createWithImageFile(std::string(RILO_TEST_PACKAGE_DIR) + "/" + name);
+        ASSERT_NE(file, nullptr) << "the package's file";
+        host_test::ProbeCount total;
+        int shown = 0;
+        for (Json::ArrayIndex i = 0; i < pictures.size(); ++i) {
+            const Json::Value& picture = pictures[i];
+            if (picture["file"].asString() != name || picture["screen"].asString() != probe.screen) continue;
+            ++shown;
+            Json::Value later(Json::arrayValue);
+            for (Json::ArrayIndex j = i + 1; j < pictures.size(); ++j) later.append(pictures[j]);
+            const host_test::ProbeCount count = host_test::probePicture(*shot, *file, picture, later);
+            total.tried += count.tried;
+            total.matched += count.matched;
+            if (total.firstMiss.empty()) total.firstMiss = count.firstMiss;
+        }
+        EXPECT_GT(shown, 0) << "not among the stage's pictures";
+        EXPECT_GE(total.tried, 5) << "too few points to probe";
+        EXPECT_GE(total.matched * 3, total.tried * 2)
+            << total.matched << " of " << total.tried << " points match; first miss " << total.firstMiss;
+    }
+    EXPECT_GT(probed, 0) << "no probe for stage " << stage["stage"].asString();
+}
+
 // Decodes at the frame size and is not one colour.
 void checkShot(const std::string& path, int width, int height) {
     engine::Image* image = engine::Image::createWithImageFile(path);
@@ -139,6 +237,8 @@ class Playthrough : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::markMainThread();
+        // The package's texts, as the host reads them.
+        engine::FileUtils::getInstance().setSearchPaths({std::string(RILO_TEST_PACKAGE_DIR) + "/"});
     }
     void TearDown() override { engine::AutoreleasePool::getInstance().drain(); }
 
@@ -180,6 +280,7 @@ protected:
             std::snprintf(shot, sizeof shot, "%02zu-%s.png", i + 1, kStages[i]);
             EXPECT_EQ(road.stages[static_cast<int>(i)]["screenshot"].asString(), shot);
             checkShot(dir.file(name + "/shots/" + shot), width, height);
+            checkPictures(road.stages[static_cast<int>(i)], dir.file(name + "/shots/" + shot), height * 2 > width * 3);
             if (i > 0) {
                 char before[64];
                 std::snprintf(before, sizeof before, "%02zu-%s.png", i, kStages[i - 1]);
@@ -254,6 +355,14 @@ protected:
         EXPECT_FALSE(shows(end, "GameLayer"));
         EXPECT_EQ(rankOf(end, "CommonInfoDialog"), 1u) << "the dialog on top";
         EXPECT_TRUE(hasLabel(end, "CommonInfoDialog", "OK"));
+        const Json::Value* dialog = screenOf(end, "CommonInfoDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ((*dialog)["style"].asInt(), 4) << "OK and Back";
+        EXPECT_TRUE(hasLabel(end, "CommonInfoDialog", "Back"));
+        EXPECT_EQ(end["tutorialStage"].asInt(), 1500) << "the fight lesson's end dialog";
+        EXPECT_EQ((*dialog)["message"].asString(),
+                  getLocalizedString("TUTO_CONTINUE_ADVENTURE", "点击Okay进入冒险模式，或者点击Back回到教学"));
+        EXPECT_TRUE(hasLabel(end, "CommonInfoDialog", (*dialog)["message"].asString()));
         EXPECT_TRUE(end["parked"].asBool());
         EXPECT_EQ(end["savedPlayer"], lessons["savedPlayer"]);
         EXPECT_TRUE(end["requests"].empty());
@@ -266,6 +375,9 @@ protected:
         EXPECT_TRUE(shows(map, "AreaViewController"));
         EXPECT_FALSE(shows(map, "HeadViewController"));
         EXPECT_FALSE(shows(map, "TutoLayer"));
+        const Json::Value* bar = screenOf(map, "BottomView");
+        ASSERT_NE(bar, nullptr) << "the tab bar";
+        EXPECT_EQ((*bar)["selectedTab"].asInt(), 1);
 
         // chapter: the first area's chapters, the first one playable with its stamina.
         const Json::Value& chapter = at["chapter"];
@@ -273,6 +385,15 @@ protected:
         const int needSta = staminaLabel(chapter);
         EXPECT_GT(needSta, 0);
         EXPECT_EQ(staminaLabelCount(chapter), 1) << "only the first chapter is open";
+        {
+            const Json::Value* screen = screenOf(chapter, "ChapterViewController");
+            ASSERT_NE(screen, nullptr);
+            ASSERT_EQ((*screen)["icons"].size(), 1u) << "one icon, the first chapter's: " << (*screen)["icons"];
+            const Json::Value& icon = (*screen)["icons"][0];
+            EXPECT_EQ(icon["chapter"].asInt(), 0);
+            EXPECT_EQ(icon["startFrame"].asInt(), 15);
+            EXPECT_FALSE(icon["stopped"].asBool()) << "playable: it plays";
+        }
 
         // battle: the fight started for the area and chapter, its stamina paid.
         const Json::Value& battle = at["battle"];
@@ -284,6 +405,7 @@ protected:
         const std::string chapterId = std::to_string((*start)["arguments"][1].asInt());
         EXPECT_TRUE(shows(battle, "GameLayer"));
         EXPECT_EQ(battle["savedPlayer"]["mainHeroStamina"].asInt(), stamina - needSta);
+        EXPECT_FALSE(battle["savedPlayer"]["battleStars"].isMember(chapterId)) << "the chapter's first fight";
 
         // result: the completion of a win, the banner, stars and gains, drops, the saved clear.
         const Json::Value& result = at["result"];
@@ -294,6 +416,35 @@ protected:
         EXPECT_EQ(rankOf(result, "FightResultViewController"), 3u) << "over the scene, under the root layers";
         const std::set<std::string> clips = clipsOf(result);
         for (const char* clip : {"result", "star", "result.desc"}) EXPECT_TRUE(clips.count(clip)) << clip;
+        if (const Json::Value* banner = clipOf(result, "result")) {
+            EXPECT_EQ(intsOf((*banner)["shownLayers"]), std::vector<int>{0}) << "the win banner alone";
+        }
+        const int stars = result["savedPlayer"]["battleStars"][chapterId].asInt();
+        if (const Json::Value* star = clipOf(result, "star")) {
+            // One more layer than stars (layer 0 is the frame); all four at the most.
+            const std::vector<int> shownStars = intsOf((*star)["shownLayers"]);
+            const int last = std::min(std::max(stars, 1), 3);
+            std::vector<int> expected;
+            for (int layer = 0; layer <= last; ++layer) expected.push_back(layer);
+            EXPECT_EQ(shownStars, expected) << (*star);
+        }
+        {
+            const Json::Value* screen = screenOf(result, "FightResultViewController");
+            ASSERT_NE(screen, nullptr);
+            const Json::Value& fireworks = (*screen)["fireworks"];
+            EXPECT_EQ(fireworks.size(), 6u) << fireworks;
+            std::set<std::pair<double, double>> places;
+            for (const Json::Value& node : fireworks) {
+                EXPECT_EQ(node["z"].asInt(), 100);
+                EXPECT_TRUE(node["shown"].asBool());
+                EXPECT_GE(node["x"].asDouble(), 50);
+                EXPECT_LE(node["x"].asDouble(), 300);
+                EXPECT_GE(node["y"].asDouble(), 80);
+                EXPECT_LE(node["y"].asDouble(), height * 320 / width > 480 ? 538 : 450);
+                places.insert({node["x"].asDouble(), node["y"].asDouble()});
+            }
+            EXPECT_GT(places.size(), 1u) << "placed apart";
+        }
         const int gold = result["savedPlayer"]["gold"].asInt();
         const int gainGold = gold - saved["gold"].asInt();
         EXPECT_GT(gainGold, 0);
@@ -316,6 +467,31 @@ protected:
         EXPECT_TRUE(anySoundOf(unlocked, "close.wav"));
         EXPECT_EQ(unlocked["holds"].asInt(), 0);
         EXPECT_TRUE(unlocked["animationClips"].empty()) << "the result's clips are gone";
+        EXPECT_TRUE(unlocked["dispatch"].asBool());
+        ASSERT_EQ(unlocked["notifications"].size(), 1u) << unlocked["notifications"];
+        const Json::Value& closed = unlocked["notifications"][0];
+        EXPECT_EQ(closed["name"].asString(), "PLAYER_FIGHT_WIN_WITH_NPC");
+        EXPECT_EQ(closed["info"]["win"].asInt(), 1) << "the won fight";
+        EXPECT_EQ(closed["info"]["fightTimes"].asInt(), 0) << "the first fight of the chapter";
+        EXPECT_EQ(std::to_string(closed["info"]["chapterId"].asInt()), chapterId);
+        for (const char* list : {"dialogGetEquipArray", "dialogGetItemMap"})
+            if (closed["info"].isMember(list)) {
+                EXPECT_FALSE(closed["info"][list].empty()) << list << " only when not empty";
+            }
+        for (const std::string& key : closed["info"].getMemberNames())
+            EXPECT_TRUE(key == "win" || key == "fightTimes" || key == "chapterId" || key == "dialogGetEquipArray" ||
+                        key == "dialogGetItemMap")
+                << key;
+        const std::vector<Json::Value> cleared = iconsOf(unlocked, 0), opened = iconsOf(unlocked, 1);
+        ASSERT_EQ(cleared.size(), 1u) << "the first chapter's clear";
+        EXPECT_EQ(cleared[0]["startFrame"].asInt(), 27);
+        ASSERT_EQ(opened.size(), 1u) << "the second chapter's icon";
+        EXPECT_EQ(opened[0]["startFrame"].asInt(), 1);
+        EXPECT_FALSE(opened[0]["stopped"].asBool());
+        for (const Json::Value& stage : road.stages)
+            if (stage["stage"].asString() != "unlocked") {
+                EXPECT_TRUE(stage["notifications"].empty()) << stage["stage"] << ": " << stage["notifications"];
+            }
 
         // home-again: the town with nothing stacked and the saved gold.
         const Json::Value& again = at["home-again"];
@@ -344,6 +520,7 @@ protected:
         EXPECT_EQ(back["savedPlayer"]["gold"].asInt(), gold);
         EXPECT_GE(back["wallTime"].asDouble(), testing_support::parseJson(road.summaryText)["endTime"].asDouble());
         checkShot(dir.file(name + "/shots/01-relaunch.png"), width, height);
+        checkPictures(back, dir.file(name + "/shots/01-relaunch.png"), height * 2 > width * 3);
     }
 
     testing_support::TempDir dir;

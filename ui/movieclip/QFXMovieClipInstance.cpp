@@ -126,11 +126,13 @@ void QFXMovieClipInstance::setCurrentFrame(int frame, double now) {
 void QFXMovieClipInstance::gotoAndPlay(int frame) {
     stopped_ = false;
     setCurrentFrame(frame);
+    startFrame_ = currentFrame_;
 }
 
 void QFXMovieClipInstance::gotoAndStop(int frame) {
     stopped_ = true;
     setCurrentFrame(frame);
+    startFrame_ = currentFrame_;
 }
 
 void QFXMovieClipInstance::play() {
@@ -141,6 +143,7 @@ void QFXMovieClipInstance::play() {
 
 void QFXMovieClipInstance::playFromTo(int from, int to) {
     setCurrentFrame(from);
+    startFrame_ = currentFrame_;
     stopped_ = false;
     playTo_ = to;
 }

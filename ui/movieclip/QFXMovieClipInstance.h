@@ -75,6 +75,9 @@ public:
     int getFrameCount() const { return clip_->getFrameCount(); }
     QFXMovieClipStage* getStage() const { return clip_->getStage(); }
     int getCurrentFrame() const { return currentFrame_; }
+    // The frame the last gotoAndPlay, gotoAndStop or playFromTo sent it to (reduced into the clip);
+    // 0 before any.
+    int getStartFrame() const { return startFrame_; }
     int getRound() const { return round_; }
     bool isInUpdate() const { return inUpdate_; }
     bool isDead() const { return dead_; }
@@ -153,6 +156,7 @@ private:
     int repeat_ = 0;
     double startTime_ = 0;
     int currentFrame_ = 0;
+    int startFrame_ = 0;
     float accelerate_ = 1.0f;
     int round_ = 0;
     bool batchDirty_ = true;

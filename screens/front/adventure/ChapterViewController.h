@@ -88,6 +88,8 @@ public:
     int getRecoveryItemId() const { return recoveryItemId; }
     AnimationLayer* getIconLayer() const { return iconLayer; }
     engine::Layer* getMarkerLayer() const { return markerLayer; }
+    // The chapter's device position on this screen (where its icon clip sits).
+    engine::Point positionOf(ChapterConfig* chapter) const;
 
 private:
     void closeBtnPress(engine::Object* sender);
@@ -95,8 +97,6 @@ private:
     // The selected chapter, or null.
     ChapterConfig* selectedChapter() const;
     AreaConfig* area() const;
-    // The chapter's device position on this screen.
-    engine::Point positionOf(ChapterConfig* chapter) const;
     // GameData::startFight for the selected chapter, by its place in the area row's list now.
     void startSelectedFight();
 

@@ -1,6 +1,7 @@
 #include "screens/front/home/BottomView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/GameData.h"
 #include "app/HelloWorld.h"
@@ -47,6 +48,11 @@ bool BottomView::init() {
 
 void BottomView::setTabBarSelect(int tab) {
     if (strip_) strip_->setTextureRect(engine::Rect(0, tab * kBandHeight, kBandWidth, kBandHeight));
+}
+
+int BottomView::getSelectedTab() const {
+    if (!strip_) return -1;
+    return static_cast<int>(std::lround(strip_->getTextureRect().origin.y / kBandHeight));
 }
 
 engine::Point BottomView::tabCentre(int tab) {

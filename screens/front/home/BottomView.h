@@ -24,6 +24,8 @@ public:
     void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
     engine::Sprite* getStrip() const { return strip_; }
+    // The tab whose band the strip shows; -1 without the strip.
+    int getSelectedTab() const;
 
 private:
     // The bar's band from its bottom, relative to the visible area.

@@ -160,6 +160,20 @@ TEST_F(NotificationCenterTest, ObjectFilterLimitsThePostsHeard) {
     EXPECT_EQ(journal, (std::vector<std::string>{"A:mine", "A done"}));
 }
 
+TEST_F(NotificationCenterTest, PostListenerHearsEveryPostBeforeTheObservers) {
+    Listener a("A", journal);
+    a.observe("N");
+    center().setPostListener([&](const std::string& name, Object* object) {
+        auto* text = dynamic_cast<engine::String*>(object);
+        journal.push_back("tap " + name + (text ? ":" + text->getString() : std::string()));
+    });
+    center().postNotification("N", engine::String::create("x"));
+    center().postNotification("UNHEARD");
+    center().setPostListener(nullptr);
+    center().postNotification("N");
+    EXPECT_EQ(journal, (std::vector<std::string>{"tap N:x", "A:x", "A done", "tap UNHEARD", "A", "A done"}));
+}
+
 #ifdef NDEBUG
 TEST_F(NotificationCenterTest, PostOffTheMainThreadIsRefused) {
     Listener a("A", journal);

@@ -43,6 +43,7 @@ TEST_F(TextureCacheTest, OnePathGivesOneTextureUntilRemoved) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(cache.addImage(dir.file("a.png")), first);
     EXPECT_EQ(cache.textureForKey(dir.file("a.png")), first);
+    EXPECT_EQ(cache.keyOf(first), dir.file("a.png"));
     // 64 x 32 pixels are 32 x 16 points at content scale 2.
     EXPECT_EQ(first->getContentSize(), Size(32, 16));
     EXPECT_EQ(first->getContentSizeInPixels(), Size(64, 32));
@@ -76,8 +77,10 @@ TEST_F(TextureCacheTest, ImagesAddedUnderAKeyAndRemovalOfUnused) {
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.textureForKey("k"), nullptr);
     EXPECT_EQ(cache.textureForKey(dir.file("b.png")), used);
+    EXPECT_EQ(cache.keyOf(used), dir.file("b.png"));
     cache.removeTexture(used);
     EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.keyOf(used), "") << "no longer held";
     used->release();
 }
 

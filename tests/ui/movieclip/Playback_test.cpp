@@ -259,6 +259,7 @@ TEST_F(Playback, FarJumpsLandInsideTheClip) {
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(firedBy(0.35), Names{"GOTO_PLAY"});
     EXPECT_EQ(instance->getCurrentFrame(), 3);
+    EXPECT_EQ(instance->getStartFrame(), 0) << "a frame event's jump is not a start";
     firedBy(0.75);  // frames 3 to 6: the saturated number lands in the clip too
     EXPECT_GE(instance->getCurrentFrame(), 0);
     EXPECT_LT(instance->getCurrentFrame(), 10);
@@ -267,10 +268,12 @@ TEST_F(Playback, FarJumpsLandInsideTheClip) {
     EXPECT_EQ(instance->getCurrentFrame(), 0);
     instance->gotoAndPlay(25);
     EXPECT_EQ(instance->getCurrentFrame(), 5);
+    EXPECT_EQ(instance->getStartFrame(), 5);
     instance->playFromTo(17, 9);
     EXPECT_EQ(instance->getCurrentFrame(), 7);
     runTo(0.99);
     EXPECT_EQ(instance->getCurrentFrame(), 9);
+    EXPECT_EQ(instance->getStartFrame(), 7) << "where it started, not where it is";
     runTo(1.25);
     EXPECT_EQ(instance->getCurrentFrame(), 9) << "held at playTo";
     EXPECT_TRUE(instance->isStopped());

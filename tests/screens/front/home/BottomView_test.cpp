@@ -29,6 +29,7 @@ TEST_F(TabBar, ATouchEndingInTheBandPicksTheWholePartOfXBy53AtMostFive) {
         EXPECT_EQ(recorder.effects(), std::vector<std::string>{"sounds/open.wav"});
         EXPECT_EQ(bottom()->getStrip()->getTextureRect(),
                   engine::Rect(0, c.tab * BottomView::kBandHeight, 320, BottomView::kBandHeight));
+        EXPECT_EQ(bottom()->getSelectedTab(), c.tab);
     }
 }
 
