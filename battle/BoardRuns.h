@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+
+// The board's line rule on a plain grid of kinds, so that the battle and anything that weighs a move
+// (the host's automatic player) read lines the same way.
+//
+// kinds[column][row]: the kind of a ball that can take part in runs, 0 for an empty cell or a ball
+// that cannot (a block, a locked ball). Column 0 to 5 from the left, row 0 to 4 from the bottom.
+constexpr int kBoardColumns = 6;
+constexpr int kBoardRows = 5;
+using BoardKinds = std::array<std::array<int, kBoardRows>, kBoardColumns>;
+
+// A line of three or more balls of one kind from (column, row) in the direction (dc, dr).
+struct BoardRun {
+    int kind = 0;
+    int column = 0;
+    int row = 0;
+    int dc = 0;
+    int dr = 0;
+    int length = 0;
+};
+
+// Every line, counted from each start cell: the vertical ones column by column upwards, then the
+// horizontal ones row by row to the right. A line of four also yields its tail of three; cells
+// shared by several lines are the caller's to count once.
+struct BoardRuns {
+    // Start cells: 6 columns x 3 rows upwards, 5 rows x 4 columns to the right.
+    static constexpr int kMaxRuns = kBoardColumns * (kBoardRows - 2) + kBoardRows * (kBoardColumns - 2);
+    std::array<BoardRun, kMaxRuns> runs{};
+    int count = 0;
+};
+
+BoardRuns findBoardRuns(const BoardKinds& kinds);
