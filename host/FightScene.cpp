@@ -33,7 +33,7 @@ constexpr long kFramesBeforeFight = 30;
 constexpr long kFramesPerCell = 8;
 // Steps of a planned drag at most (each costs kFramesPerCell of the move time), and the frames before
 // a board that offers no line is looked at again.
-constexpr int kMaxDragSteps = 5;
+constexpr int kMaxDragSteps = 4;
 constexpr long kFramesBetweenPlans = 30;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 // The revive dialog's refusal.

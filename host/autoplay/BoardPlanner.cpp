@@ -76,15 +76,46 @@ int worth(int groups, const KindCounts& balls, const KindCounts& roundBalls, int
     return score;
 }
 
+// Whether the cell is in a line of three across or up. The move phase's board holds no line, so a
+// drag can only make lines through the cells it moved: looking there first spares the full
+// examination (findBoardRuns) for the drags that make one.
+bool inLine(const BoardKinds& kinds, int column, int row) {
+    const int kind = kinds[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+    if (kind == 0) return false;
+    auto same = [&](int c, int r) { return kinds[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] == kind; };
+    int across = 1;
+    for (int c = column - 1; c >= 0 && same(c, row); --c) ++across;
+    for (int c = column + 1; c < kBoardColumns && same(c, row); ++c) ++across;
+    if (across >= 3) return true;
+    int up = 1;
+    for (int r = row - 1; r >= 0 && same(column, r); --r) ++up;
+    for (int r = row + 1; r < kBoardRows && same(column, r); ++r) ++up;
+    return up >= 3;
+}
+
 struct Search {
     const KindCounts& roundBalls;
     int maxSteps;
     PlanBoard board;
+    BoardKinds kinds;
+    bool quiet;  // the board held no line before the drag
     std::vector<std::pair<int, int>> path;
     PlannedDrag best;
 
+    void swapCells(int c1, int r1, int c2, int r2) {
+        std::swap(at(board, c1, r1), at(board, c2, r2));
+        std::swap(kinds[static_cast<std::size_t>(c1)][static_cast<std::size_t>(r1)],
+                  kinds[static_cast<std::size_t>(c2)][static_cast<std::size_t>(r2)]);
+    }
+
     void consider() {
-        if (findBoardRuns(kindsOf(board)).count == 0) return;
+        if (quiet) {
+            bool moved = false;
+            for (const auto& cell : path)
+                if ((moved = inLine(kinds, cell.first, cell.second))) break;
+            if (!moved) return;
+        }
+        if (findBoardRuns(kinds).count == 0) return;
         int groups = 0;
         KindCounts balls{};
         resolveBoard(board, groups, balls);
@@ -106,12 +137,12 @@ struct Search {
                 // Straight back undoes the last swap.
                 if (c == fromColumn && r == fromRow) continue;
                 if (!at(board, c, r).selectable) continue;
-                std::swap(at(board, column, row), at(board, c, r));
+                swapCells(column, row, c, r);
                 path.emplace_back(c, r);
                 consider();
                 extend(c, r, column, row);
                 path.pop_back();
-                std::swap(at(board, column, row), at(board, c, r));
+                swapCells(column, row, c, r);
             }
     }
 };
@@ -171,7 +202,8 @@ void resolveBoard(PlanBoard board, int& groups, KindCounts& balls) {
 }
 
 PlannedDrag planDrag(const PlanBoard& board, const KindCounts& roundBalls, int maxSteps) {
-    Search search{roundBalls, maxSteps, board, {}, {}};
+    const BoardKinds kinds = kindsOf(board);
+    Search search{roundBalls, maxSteps, board, kinds, findBoardRuns(kinds).count == 0, {}, {}};
     for (int c = 0; c < kBoardColumns; ++c)
         for (int r = 0; r < kBoardRows; ++r) {
             if (!at(board, c, r).selectable) continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,8 @@ struct PlanCase {
     int groups;        // of the best drag; 0: no drag
     KindCounts balls;  // dissolved by it
 };
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 class BoardPlannerCases : public ::testing::TestWithParam<PlanCase> {};
 
