@@ -32,3 +32,17 @@ struct BoardRuns {
 };
 
 BoardRuns findBoardRuns(const BoardKinds& kinds);
+
+// Whether the cell at (column, row) is, or would be, in a line of three across or up: `same(c, r)`
+// tells whether the ball at (c, r) is of the cell's kind and takes part in runs.
+template <class Same>
+bool lineThrough(int column, int row, Same same) {
+    int across = 1;
+    for (int c = column - 1; c >= 0 && same(c, row); --c) ++across;
+    for (int c = column + 1; c < kBoardColumns && same(c, row); ++c) ++across;
+    if (across >= 3) return true;
+    int up = 1;
+    for (int r = row - 1; r >= 0 && same(column, r); --r) ++up;
+    for (int r = row + 1; r < kBoardRows && same(column, r); ++r) ++up;
+    return up >= 3;
+}

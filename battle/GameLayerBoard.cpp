@@ -101,18 +101,10 @@ void GameLayer::buildInitialBoard() {
 }
 
 bool GameLayer::checkBallInAction(int column, int row, int kind) const {
-    auto counts = [&](int c, int r) {
+    return lineThrough(column, row, [&](int c, int r) {
         const BallViewController* b = ballAt(c, r);
         return b && b->kind == kind && b->canbeDis();
-    };
-    int across = 1;
-    for (int c = column - 1; c >= 0 && counts(c, row); --c) ++across;
-    for (int c = column + 1; c < kColumns && counts(c, row); ++c) ++across;
-    if (across >= 3) return true;
-    int up = 1;
-    for (int r = row - 1; r >= 0 && counts(column, r); --r) ++up;
-    for (int r = row + 1; r < kRows && counts(column, r); ++r) ++up;
-    return up >= 3;
+    });
 }
 
 // --- drag input ---

@@ -81,16 +81,9 @@ int worth(int groups, const KindCounts& balls, const KindCounts& roundBalls, int
 // examination (findBoardRuns) for the drags that make one.
 bool inLine(const BoardKinds& kinds, int column, int row) {
     const int kind = kinds[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
-    if (kind == 0) return false;
-    auto same = [&](int c, int r) { return kinds[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] == kind; };
-    int across = 1;
-    for (int c = column - 1; c >= 0 && same(c, row); --c) ++across;
-    for (int c = column + 1; c < kBoardColumns && same(c, row); ++c) ++across;
-    if (across >= 3) return true;
-    int up = 1;
-    for (int r = row - 1; r >= 0 && same(column, r); --r) ++up;
-    for (int r = row + 1; r < kBoardRows && same(column, r); ++r) ++up;
-    return up >= 3;
+    return kind != 0 && lineThrough(column, row, [&](int c, int r) {
+               return kinds[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] == kind;
+           });
 }
 
 struct Search {
