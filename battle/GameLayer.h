@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/BattleContext.h"
+#include "battle/BoardRuns.h"
 #include "battle/HeroShowAction.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
@@ -230,6 +231,9 @@ public:
 
     // --- matches, dissolving, refill ---
     void check1();
+    // The board as the line rule reads it (findBoardRuns): the kinds of the balls that can take part
+    // in runs.
+    BoardKinds boardKinds() const;
     void check();
     void xiaoChuAction();
     void checkArround(BallViewController* ball, engine::Array* list, engine::Array* group);

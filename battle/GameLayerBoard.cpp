@@ -8,6 +8,7 @@
 #include "battle/BallViewController.h"
 #include "battle/BattleTutorial.h"
 #include "battle/BoardFighter.h"
+#include "battle/BoardRuns.h"
 #include "battle/GameLayer.h"
 #include "battle/HeroShowAction.h"
 #include "battle/HeroViewController.h"
@@ -100,18 +101,10 @@ void GameLayer::buildInitialBoard() {
 }
 
 bool GameLayer::checkBallInAction(int column, int row, int kind) const {
-    auto counts = [&](int c, int r) {
+    return lineThrough(column, row, [&](int c, int r) {
         const BallViewController* b = ballAt(c, r);
         return b && b->kind == kind && b->canbeDis();
-    };
-    int across = 1;
-    for (int c = column - 1; c >= 0 && counts(c, row); --c) ++across;
-    for (int c = column + 1; c < kColumns && counts(c, row); ++c) ++across;
-    if (across >= 3) return true;
-    int up = 1;
-    for (int r = row - 1; r >= 0 && counts(column, r); --r) ++up;
-    for (int r = row + 1; r < kRows && counts(column, r); ++r) ++up;
-    return up >= 3;
+    });
 }
 
 // --- drag input ---
@@ -227,40 +220,24 @@ void GameLayer::addRun(int kind, int column, int row, int dc, int dr, int length
     }
 }
 
+BoardKinds GameLayer::boardKinds() const {
+    BoardKinds kinds{};
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row) {
+            const BallViewController* ball = ballAt(column, row);
+            kinds[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] =
+                ball && ball->canbeDis() ? ball->kind : 0;
+        }
+    return kinds;
+}
+
 void GameLayer::check() {
-    bool found = false;
-    auto runLength = [&](int column, int row, int dc, int dr) {
-        BallViewController* start = ballAt(column, row);
-        int length = 1;
-        for (int c = column + dc, r = row + dr; c < kColumns && r < kRows; c += dc, r += dr, ++length) {
-            BallViewController* next = ballAt(c, r);
-            if (!next || !next->canbeDis() || next->kind != start->kind) break;
-        }
-        return length;
-    };
-    for (int column = 0; column < kColumns; ++column) {
-        for (int row = 0; row <= kRows - 3; ++row) {
-            BallViewController* ball = ballAt(column, row);
-            if (!ball || !ball->canbeDis()) continue;
-            const int length = runLength(column, row, 0, 1);
-            if (length >= 3) {
-                addRun(ball->kind, column, row, 0, 1, length);
-                found = true;
-            }
-        }
+    const BoardRuns found = findBoardRuns(boardKinds());
+    for (int i = 0; i < found.count; ++i) {
+        const BoardRun& run = found.runs[static_cast<std::size_t>(i)];
+        addRun(run.kind, run.column, run.row, run.dc, run.dr, run.length);
     }
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column <= kColumns - 3; ++column) {
-            BallViewController* ball = ballAt(column, row);
-            if (!ball || !ball->canbeDis()) continue;
-            const int length = runLength(column, row, 1, 0);
-            if (length >= 3) {
-                addRun(ball->kind, column, row, 1, 0, length);
-                found = true;
-            }
-        }
-    }
-    if (found) {
+    if (found.count > 0) {
         xiaoChuAction();
     } else if (moveTime_ <= 0 && !checkHasBallChangeSkillInHero(0)) {
         status_ = kStatusAttackStart;

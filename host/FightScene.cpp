@@ -1,5 +1,6 @@
 #include "host/FightScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "app/ScreenRoles.h"
 #include "battle/BallViewController.h"
 #include "battle/BattleTutorial.h"
+#include "battle/BoardFighter.h"
 #include "battle/GameLayer.h"
 #include "battle/MoveHelperLayer.h"
 #include "data/GameConfig.h"
@@ -16,6 +18,7 @@
 #include "engine/core/TouchDispatcher.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
+#include "host/autoplay/BoardPlanner.h"
 #include "net/amf/OrnASObject.h"
 #include "screens/front/startup/SelectHeroView.h"
 
@@ -28,6 +31,11 @@ constexpr const char* kCompletionAction = "FightAction.fightCompleted";
 // cells of a drag (the swapped balls fly for 0.1 s).
 constexpr long kFramesBeforeFight = 30;
 constexpr long kFramesPerCell = 8;
+// Steps of a planned drag at most (each costs kFramesPerCell of the move time), and the frames before
+// a board that offers no line is looked at again.
+constexpr int kMaxDragSteps = 4;
+constexpr long kFramesBetweenPlans = 30;
+constexpr double kFrameSeconds = 1.0 / 60.0;
 // The revive dialog's refusal.
 constexpr int kReviveCancelTag = 0;
 
@@ -172,6 +180,25 @@ void FightScene::readRounds() {
     logRead_ = log.size();
 }
 
+std::vector<std::pair<int, int>> FightScene::chooseDrag(const GameLayer& battle) {
+    autoplay::KindCounts round{};
+    if (const BoardFighter* player = battle.playerFighter())
+        for (int kind = 1; kind <= 5; ++kind) round[static_cast<std::size_t>(kind)] = player->ballNum(kind);
+    // A drag the move time cannot finish would end where the time runs out.
+    const int reach = static_cast<int>((battle.moveTimeLeft() - 0.25) / (kFramesPerCell * kFrameSeconds));
+    const int steps = std::min(kMaxDragSteps, reach);
+    if (steps >= 1) {
+        autoplay::PlannedDrag drag = autoplay::planDrag(autoplay::readBoard(battle), round, steps);
+        if (!drag.cells.empty()) return drag.cells;
+    }
+    std::vector<std::pair<int, int>> path;
+    const MoveHelperLayer* hint = battle.moveHelperLayer();
+    if (hint && battle.moveHintShown())
+        for (std::size_t i = 0; i < hint->pathColumns().size() && i < hint->pathRows().size(); ++i)
+            path.emplace_back(hint->pathColumns()[i], hint->pathRows()[i]);
+    return path;
+}
+
 void FightScene::play(long frame) {
     GameLayer* battle = GameLayer::current();
     if (!battle) {
@@ -204,13 +231,15 @@ void FightScene::play(long frame) {
         touchId_ = 0;
         return;
     }
-    MoveHelperLayer* hint = battle->moveHelperLayer();
-    if (battle->getStatus() != kStatusMove || !battle->boardInputAllowed() || battle->isDragging() || !hint ||
-        !battle->moveHintShown() || hint->pathColumns().size() < 2)
+    if (battle->getStatus() != kStatusMove || !battle->boardInputAllowed() || battle->isDragging() ||
+        frame < nextPlanFrame_)
         return;
-    path_.clear();
-    for (std::size_t i = 0; i < hint->pathColumns().size(); ++i)
-        path_.emplace_back(hint->pathColumns()[i], hint->pathRows()[i]);
+    path_ = chooseDrag(*battle);
+    if (path_.size() < 2) {
+        // Nothing within reach makes a line: look again a little later (the hint may know a longer way).
+        nextPlanFrame_ = frame + kFramesBetweenPlans;
+        return;
+    }
     touchId_ = newTouchId();
     touches()->touchesBegan({{touchId_, toFrame(BallViewController::cellCentre(path_[0].first, path_[0].second))}});
     nextCell_ = 1;

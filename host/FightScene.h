@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class GameLayer;
 namespace orn {
 class OrnASObject;
 }
@@ -10,9 +11,9 @@ class OrnASObject;
 namespace rilo_host {
 
 // The automatic player of `--scene fight`: on the game booted as usual it confirms the starting hero
-// when the data directory has no player, starts the chapter fight once the game is entered, drags
-// along the move hint's path in every move phase, refuses a revive, and reports the rounds, the
-// completion request and the result. It touches the game only through the touch dispatcher and
+// when the data directory has no player, starts the chapter fight once the game is entered, makes in
+// every move phase the drag the board planner rates best (the move hint's path when the planner finds
+// no line), refuses a revive, and reports the rounds, the completion request and the result. It touches the game only through the touch dispatcher and
 // GameData's fight call.
 class FightScene {
 public:
@@ -38,6 +39,8 @@ private:
     void startFight();
     void play(long frame);
     void readRounds();
+    // The cells of the next drag, picked cell first; fewer than two: no drag now.
+    static std::vector<std::pair<int, int>> chooseDrag(const GameLayer& battle);
 
     int areaId_;
     int chapterIndex_;
@@ -51,6 +54,7 @@ private:
     std::vector<std::pair<int, int>> path_;
     std::size_t nextCell_ = 0;
     long nextStepFrame_ = 0;
+    long nextPlanFrame_ = 0;
     int drags_ = 0;
     std::size_t logRead_ = 0;
     int rounds_ = 0;

@@ -420,7 +420,7 @@ std::vector<std::string> linesStarting(const std::string& out, const std::string
 
 }  // namespace
 
-// A new user's whole chapter fight, played by the host along the move hint: the account is made
+// A new user's whole chapter fight, played by the host's automatic player: the account is made
 // through the starting-hero choice, the fight starts, every round is printed, the completion carries
 // the rounds' log, and the run stops on the frame after the result screen opened.
 TEST_F(HostProgram, TheFightScenePlaysAChapterFightToTheResultScreen) {
