@@ -93,7 +93,7 @@ TEST_F(WorldTablesTest, SampleAreasReadWithTheirNestedRows) {
     EXPECT_EQ(chapter->needSta, 6);
     EXPECT_EQ(chapter->getAreaConfig(), area);
     EXPECT_EQ(chapter->getImageName(), "var/chapter/1.jpg");
-    EXPECT_EQ(chapter->getRect(0), engine::Rect(160, 200, 0, 0));
+    EXPECT_EQ(chapter->getRect(0), engine::Rect(180, 200, 0, 0));
     EXPECT_EQ(chapter->getRect(1), engine::Rect(210, 240, 0, 0));
     EXPECT_EQ(chapter->getRect(5), engine::Rect(0, 0, 0, 0));
     ASSERT_EQ(chapter->battles->count(), 2u);

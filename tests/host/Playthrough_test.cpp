@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -227,6 +228,20 @@ void checkShot(const std::string& path, int width, int height) {
 }
 
 // One road on its own data directory and key store: both scripts, their summaries and shots.
+// The sample's equipment names, from the package's strings file: the captions a drop shows.
+std::set<std::string> sampleEquipmentNames() {
+    std::set<std::string> names;
+    std::ifstream in(std::string(RILO_TEST_PACKAGE_DIR) + "/var/i18/Localizable.strings");
+    const std::string key = "\"equipmentConfig:name:";
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t value = line.find("\"=\"");
+        const std::size_t end = line.rfind("\";");
+        if (line.rfind(key, 0) == 0 && value != std::string::npos && end > value + 3)
+            names.insert(line.substr(value + 3, end - value - 3));
+    }
+    return names;
+}
+
 struct Road {
     HostRun first, relaunch;
     Json::Value stages, relaunched;
@@ -451,8 +466,10 @@ protected:
         EXPECT_TRUE(hasLabel(result, "FightResultViewController", "+" + std::to_string(gainGold)));
         int drops = 0, equipment = 0;
         for (const char* item : {"item.1", "item.2", "item.3"}) drops += static_cast<int>(clips.count(item));
+        const std::set<std::string> equipmentNames = sampleEquipmentNames();
+        ASSERT_FALSE(equipmentNames.empty()) << "the package names its equipment";
         for (const std::string& label : labelsOf(result, "FightResultViewController"))
-            equipment += label.rfind("equipmentConfig:name:", 0) == 0;
+            equipment += static_cast<int>(equipmentNames.count(label));
         EXPECT_GE(drops, 1);
         EXPECT_EQ(drops, std::min(equipment, 3)) << "one drop clip per equipment caption";
         EXPECT_TRUE(anySoundOf(result, "win.mp3"));
