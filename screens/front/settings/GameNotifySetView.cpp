@@ -176,27 +176,6 @@ void GameNotifySetView::onFailCallBack(orn::GameError* error, std::string action
     account_pages::closePage(this);
 }
 
-// --- touches go on to the table -------------------------------------------------------------------
-
-bool GameNotifySetView::ccTouchBegan(engine::Touch* touch, engine::Event* event) {
-    if (!CustomerLayer::ccTouchBegan(touch, event)) return false;
-    if (tableView) tableView->ccTouchBegan(touch, event);
-    return true;
-}
-
-void GameNotifySetView::ccTouchMoved(engine::Touch* touch, engine::Event* event) {
-    if (tableView) tableView->ccTouchMoved(touch, event);
-}
-
-void GameNotifySetView::ccTouchEnded(engine::Touch* touch, engine::Event* event) {
-    engine::Retained<GameNotifySetView> keep(this);
-    if (tableView) tableView->ccTouchEnded(touch, event);
-}
-
-void GameNotifySetView::ccTouchCancelled(engine::Touch* touch, engine::Event* event) {
-    if (tableView) tableView->ccTouchCancelled(touch, event);
-}
-
 // --- the table ------------------------------------------------------------------------------------
 
 engine::Size GameNotifySetView::cellSizeForTable(engine::TableView*) {

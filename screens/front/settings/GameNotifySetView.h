@@ -3,8 +3,7 @@
 #include <string>
 
 #include "app/cppCallback.h"
-#include "engine/ui/TableView.h"
-#include "ui/kit/CustomerLayer.h"
+#include "screens/front/TableScreen.h"
 
 namespace orn {
 class GameError;
@@ -13,9 +12,7 @@ class OrnASObject;
 
 // The notification settings: twelve on/off switches read from the host player's "notifyOption" (a set
 // bit switches its row off) and sent back as one mask with OK.
-class GameNotifySetView : public CustomerLayer,
-                          public engine::TableViewDataSource,
-                          public engine::TableViewDelegate {
+class GameNotifySetView : public TableScreen {
 public:
     enum Tag { kCancelTag = 0, kOkTag = 1 };
     static constexpr int kRowCount = 12;
@@ -43,22 +40,12 @@ public:
     void onSuccCallBack(orn::OrnASObject* payload, std::string action);
     void onFailCallBack(orn::GameError* error, std::string action);
 
-    engine::TableView* getTableView() const { return tableView; }
-
-    bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchMoved(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
-    void ccTouchCancelled(engine::Touch* touch, engine::Event* event) override;
-
 private:
     engine::Size cellSizeForTable(engine::TableView* table) override;
     engine::TableViewCell* tableCellAtIndex(engine::TableView* table, unsigned idx) override;
     unsigned numberOfCellsInTableView(engine::TableView* table) override;
     void tableCellTouched(engine::TableView*, engine::TableViewCell*) override {}
-    void scrollViewDidScroll(engine::ScrollView*) override {}
-    void scrollViewDidZoom(engine::ScrollView*) override {}
 
     callback_proxy<GameNotifySetView> success_;
     callback_proxy<GameNotifySetView> failure_;
-    engine::TableView* tableView = nullptr;  // child
 };

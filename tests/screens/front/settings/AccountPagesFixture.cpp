@@ -89,4 +89,11 @@ std::vector<AccountPageTest::Toast> AccountPageTest::toasts() const {
     return shown;
 }
 
+void AccountPageTest::expectToast(const std::string& text, const engine::Color3B& colour) const {
+    const auto shown = toasts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, text);
+    EXPECT_EQ(shown[0].colour, colour);
+}
+
 }  // namespace settings_test

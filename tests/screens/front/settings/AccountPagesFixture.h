@@ -45,6 +45,8 @@ protected:
     };
     // Toasts on the top layer now.
     std::vector<Toast> toasts() const;
+    // The one toast shown, as text and colour.
+    void expectToast(const std::string& text, const engine::Color3B& colour) const;
     static constexpr engine::Color3B kGoodToast{233, 217, 26};
     static constexpr engine::Color3B kPlainToast{255, 115, 11};
 

@@ -14,7 +14,7 @@
 #include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/tutorial/TutoHelper.h"
 #include "tests/support/JsonConfig.h"
-#include "tests/support/MainSceneFixture.h"
+#include "tests/screens/front/settings/SettingsInGame.h"
 #include "tests/support/ReplyInjector.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/WidgetActions.h"
@@ -22,30 +22,18 @@
 
 namespace {
 
-using testing_support::MainSceneFixture;
 using testing_support::ReplyInjector;
 
 GameData* game() {
     return GameData::getInstance();
 }
 
-class AccountPagesInGame : public MainSceneFixture {
+class AccountPagesInGame : public settings_test::SettingsInGameTest {
 protected:
-    void SetUp() override {
-        MainSceneFixture::SetUp();
-        ASSERT_TRUE(bootToEntry());
-    }
     void TearDown() override {
         game()->tabSwitchLocked = false;
         TutoHelper::getInstance()->reset();
-        MainSceneFixture::TearDown();
-    }
-    CustomerLayer* container() const { return dynamic_cast<CustomerLayer*>(mainScene()->getPageContainer()); }
-    GameSetViewController* openTab() {
-        mainScene()->tabBarChange(5);
-        frames(2);
-        const auto& stack = container()->getLayerStack();
-        return stack.size() == 1 ? dynamic_cast<GameSetViewController*>(stack.front()) : nullptr;
+        SettingsInGameTest::TearDown();
     }
     template <typename Page>
     Page* openPage(GameSetViewController* settings, int code) {

@@ -108,13 +108,6 @@ protected:
         replies->answer(kAction, ReplyInjector::objectReply(testing_support::amf(
                                      playerJson(R"("notifyOption":)" + std::to_string(mask)))));
     }
-    // The one toast shown, as text and colour.
-    void expectToast(const std::string& text, const engine::Color3B& colour) const {
-        const auto shown = toasts();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, text);
-        EXPECT_EQ(shown[0].colour, colour);
-    }
 
     GameNotifySetView* page = nullptr;
 };

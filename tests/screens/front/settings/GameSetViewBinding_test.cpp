@@ -117,13 +117,6 @@ protected:
     static std::string playerReply(const std::string& id, const std::string& name) {
         return playerJson(R"("facebookId":")" + id + R"(","facebookName":")" + name + R"(")");
     }
-    // The one toast shown, as text and colour.
-    void expectToast(const std::string& text, const engine::Color3B& colour) const {
-        const auto shown = toasts();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, text);
-        EXPECT_EQ(shown[0].colour, colour);
-    }
 
     GameSetViewController* page = nullptr;
 };

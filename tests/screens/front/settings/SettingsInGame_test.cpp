@@ -14,7 +14,7 @@
 #include "screens/front/settings/GameLocaleSetView.h"
 #include "screens/front/settings/GameSetViewController.h"
 #include "screens/front/settings/GameSetViewTableCell.h"
-#include "tests/support/MainSceneFixture.h"
+#include "tests/screens/front/settings/SettingsInGame.h"
 #include "tests/support/SceneQuery.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/ScreenRecorders.h"
@@ -25,24 +25,12 @@
 
 namespace {
 
-using testing_support::MainSceneFixture;
 using testing_support::SoundRecorder;
 
-class SettingsInGame : public MainSceneFixture {
+class SettingsInGame : public settings_test::SettingsInGameTest {
 protected:
     SettingsInGame() = default;
-    explicit SettingsInGame(Options options) : MainSceneFixture(options) {}
-    void SetUp() override {
-        MainSceneFixture::SetUp();
-        ASSERT_TRUE(bootToEntry());
-    }
-    CustomerLayer* container() const { return dynamic_cast<CustomerLayer*>(mainScene()->getPageContainer()); }
-    GameSetViewController* openTab() {
-        mainScene()->tabBarChange(5);
-        frames(2);
-        const auto& stack = container()->getLayerStack();
-        return stack.size() == 1 ? dynamic_cast<GameSetViewController*>(stack.front()) : nullptr;
-    }
+    explicit SettingsInGame(Options options) : SettingsInGameTest(options) {}
     std::size_t calls(const std::string& method) const { return host->callsOf(method).size(); }
     void pressRow(GameSetViewController* page, int row) {
         auto* cell = dynamic_cast<GameSetViewTableCell*>(
